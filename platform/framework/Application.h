@@ -1,0 +1,63 @@
+#pragma once
+// The application object, the event loop and quitting.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/framework/Core.h"
+#include "platform/framework/FolderItem.h"
+#include "platform/framework/Menu.h"
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+
+  // The registered application object, or nullptr.
+  static Application* Current();
+  static std::shared_ptr<Application> Shared();
+  // Makes app the application object; its events are raised from then on.
+  static void Register(const std::shared_ptr<Application>& app);
+  static void UnregisterForTesting();
+
+  virtual void Event_Open() {}
+  virtual void Event_Close() {}
+  virtual void Event_OpenDocument(Ref<FolderItem>) {}
+
+  // Quit when the last window has closed.
+  void AutoQuit(bool value) { autoQuit_ = value; }
+  bool AutoQuit() const { return autoQuit_; }
+  void MenuBar(const Ref<::MenuBar>& bar) { menuBar_ = bar; }
+  Ref<::MenuBar> MenuBar() const { return menuBar_; }
+
+  void AddMenuHandler(const std::string& itemName, std::function<bool()> handler);
+  bool HandleMenu(const std::string& itemName, bool* found);
+
+  Ref<FolderItem> ExecutableFile() const;
+
+  // Taken from the build; tests may change them.
+  int MajorVersion, MinorVersion, BugVersion, NonReleaseVersion, StageCode;
+
+ private:
+  bool autoQuit_ = true;
+  Ref<::MenuBar> menuBar_;
+  std::map<std::string, std::function<bool()>> menuHandlers_;
+};
+
+// Runs the program: makes the framework, hands documents to an instance that is
+// already running (and returns), runs startup (which defines the file types and
+// registers the application object), raises Open and OpenDocument, and runs the
+// event loop until Quit. Returns the exit code.
+// finish runs after the event loop, while the framework still exists: the place
+// to release windows and other module globals.
+int RunApplication(int argc, char** argv, const std::function<void()>& startup,
+                   const std::function<void()>& finish = {});
+
+// Ends the event loop with the exit code: windows close, then the application's
+// Close event is raised.
+void Quit(int exitCode = 0);
+
+// Runs a call into the program's code from the event loop. An exception that
+// escapes it gets the framework's default handling: a message, then the program ends.
+void RunGuarded(const std::function<void()>& call);

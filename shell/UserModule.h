@@ -1,0 +1,5 @@
+#pragma once
+// The birthday greeting, from the user's own card.
+namespace UserModule {
+void BirthdayCheck();
+}

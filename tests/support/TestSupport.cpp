@@ -1,0 +1,95 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+namespace {
+const char* kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "FOLIARY_APPLICATIONS", "FOLIARY_VCARD"};
+}
+
+TempHome::TempHome(bool withWord) {
+  std::random_device rd;
+  path_ = fs::temp_directory_path() / ("foliary-test-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(path_);
+  for (const char* v : kVars) {
+    const char* old = std::getenv(v);
+    saved_.emplace_back(v, old ? std::string("=") + old : std::string());
+  }
+  setenv("HOME", path_.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("FOLIARY_VCARD");
+  setenv("FOLIARY_APPLICATIONS", Applications().c_str(), 1);
+  fs::create_directories(Applications());
+  if (withWord) fs::create_directories(Applications() / "Microsoft Office 2011" / "Microsoft Word.app");
+}
+
+TempHome::~TempHome() {
+  for (auto& [name, value] : saved_) {
+    if (value.empty()) unsetenv(name.c_str());
+    else setenv(name.c_str(), value.c_str() + 1, 1);
+  }
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+void TempHome::Agree() const {
+  fs::create_directories(Support());
+  std::ofstream(Support() / "QK2xAgreed") << "agreed\n";
+}
+
+SeamRecorder::SeamRecorder() {
+  TestSeam::Install([this](const DialogRecord& r) {
+    records_.push_back(r);
+    if (onDialog) onDialog(r);
+    DialogAnswer a;
+    if (!answers_.empty()) {
+      std::string next = answers_.front();
+      answers_.pop_front();
+      bool file = r.kind == "OpenDialog" || r.kind == "SaveAsDialog";
+      (file ? a.path : a.button) = next;
+    }
+    return a;
+  });
+}
+
+SeamRecorder::~SeamRecorder() { TestSeam::Uninstall(); }
+
+std::vector<DialogRecord> SeamRecorder::OfKind(const std::string& kind) const {
+  std::vector<DialogRecord> out;
+  for (const auto& r : records_)
+    if (r.kind == kind) out.push_back(r);
+  return out;
+}
+
+void ProcessEventsFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!pred() && t.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  return pred();
+}
+
+fs::path CorpusFolder() { return fs::path(FOLIARY_SOURCE_DIR).parent_path() / "shared" / "corpus"; }
+
+}  // namespace testing_support
