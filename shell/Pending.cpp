@@ -11,3 +11,8 @@ Ref<class frmEULA> frmEULA() {
   if (auto open = Window::FindOpen<class frmEULA>()) return open;
   return Window::Create<class frmEULA>();
 }
+#include "shell/winAbout.h"
+Ref<class winAbout> winAbout() {
+  if (auto open = Window::FindOpen<class winAbout>()) return open;
+  return Window::Create<class winAbout>();
+}
