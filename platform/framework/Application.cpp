@@ -19,6 +19,7 @@ namespace {
 
 std::shared_ptr<Application> g_app;
 bool g_quitting = false;
+int g_quitCode = -1;
 
 // One running instance per user and home: a second launch hands its documents to
 // the first over a local socket.
@@ -84,7 +85,10 @@ void Application::Register(const std::shared_ptr<Application>& app) { g_app = ap
 void Application::UnregisterForTesting() {
   g_app.reset();
   g_quitting = false;
+  g_quitCode = -1;
 }
+
+int QuitRequestedCode() { return g_quitCode; }
 
 void Application::AddMenuHandler(const std::string& itemName, std::function<bool()> handler) {
   menuHandlers_[itemName] = std::move(handler);
@@ -115,6 +119,7 @@ void RunGuarded(const std::function<void()>& call) {
 void Quit(int exitCode) {
   if (g_quitting) return;
   g_quitting = true;
+  g_quitCode = exitCode;
   // Windows close first (their Close events save what they keep), then the application.
   for (auto& w : Window::OpenWindows()) w->Close();
   if (g_app) {

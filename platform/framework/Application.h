@@ -57,6 +57,8 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startup,
 // Ends the event loop with the exit code: windows close, then the application's
 // Close event is raised.
 void Quit(int exitCode = 0);
+// The exit code of the last Quit, or -1 when none was asked for (tests).
+int QuitRequestedCode();
 
 // Runs a call into the program's code from the event loop. An exception that
 // escapes it gets the framework's default handling: a message, then the program ends.

@@ -48,7 +48,11 @@ std::vector<std::string> FileType::ExtensionList() const {
 
 std::string FileType::DialogFilter() const {
   std::string patterns;
-  for (const auto& ext : ExtensionList()) patterns += (patterns.empty() ? "*." : " *.") + ext;
+  for (const auto& ext : ExtensionList()) {
+    if (!patterns.empty()) patterns += ' ';
+    patterns += "*.";
+    patterns += ext;
+  }
   if (patterns.empty()) patterns = "*";
   return Name + " (" + patterns + ")";
 }

@@ -149,4 +149,12 @@ Ref<FolderItem> Preferences() {
 }
 }  // namespace SpecialFolder
 
-Ref<FolderItem> ExecutableFile() { return New<FolderItem>(settings::ExecutablePath()); }
+namespace {
+fs::path g_executableOverride;
+}
+
+Ref<FolderItem> ExecutableFile() {
+  return New<FolderItem>(g_executableOverride.empty() ? settings::ExecutablePath() : g_executableOverride);
+}
+
+void SetExecutableFileForTesting(const fs::path& path) { g_executableOverride = path; }

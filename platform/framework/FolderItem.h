@@ -81,3 +81,5 @@ Ref<FolderItem> Preferences();  // $XDG_CONFIG_HOME (~/.config)
 
 // The running program's executable file.
 Ref<FolderItem> ExecutableFile();
+// Makes ExecutableFile() name another file (tests); an empty path restores it.
+void SetExecutableFileForTesting(const std::filesystem::path& path);
