@@ -53,8 +53,7 @@ std::string FileType::DialogFilter() const {
     patterns += "*.";
     patterns += ext;
   }
-  if (patterns.empty()) patterns = "*";
-  return Name + " (" + patterns + ")";
+  return Name + " (" + (patterns.empty() ? std::string(1, '*') : patterns) + ")";
 }
 
 bool FileType::Matches(const std::string& fileName) const {
