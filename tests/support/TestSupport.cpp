@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 namespace testing_support {
 
 namespace {
-const char* kVars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "FOLIARY_APPLICATIONS", "FOLIARY_VCARD"};
+const char* kVars[] = {"HOME",          "XDG_CONFIG_HOME",      "XDG_DATA_HOME", "FOLIARY_APPLICATIONS",
+                       "FOLIARY_VCARD", "FOLIARY_CRASHLOG_URL", "FOLIARY_WEB_HOST"};
 }
 
 TempHome::TempHome(bool withWord) {
@@ -28,6 +29,9 @@ TempHome::TempHome(bool withWord) {
   unsetenv("XDG_DATA_HOME");
   unsetenv("FOLIARY_VCARD");
   setenv("FOLIARY_APPLICATIONS", Applications().c_str(), 1);
+  // Nothing listens on the discard port: no test talks to the world.
+  setenv("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:9/clientcrashlog.php", 1);
+  setenv("FOLIARY_WEB_HOST", "127.0.0.1:9", 1);
   fs::create_directories(Applications());
   if (withWord) fs::create_directories(Applications() / "Microsoft Office 2011" / "Microsoft Word.app");
 }

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "diagnostics/winDebug.h"
+#include "shell/App.h"
+#include "shell/Globals.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+class GlobalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Application::Register(std::make_shared<class App>()); }
+  void TearDown() override {
+    Window::ReleaseAllWindows();
+    Application::UnregisterForTesting();
+    Globals::ResetForTesting();
+  }
+  testing_support::TempHome home_;
+};
+}  // namespace
+
+TEST_F(GlobalsTest, ListStartsEmptyWithANilElementZero) {
+  Globals::ResetForTesting();
+  EXPECT_EQ(Globals::aFolderItems.Ubound(), 0);
+  EXPECT_TRUE(Globals::aFolderItems(0).IsNil());
+  EXPECT_TRUE(Globals::g_bAutoCheckForUpdates);
+  EXPECT_FALSE(Globals::m_bQuitting);
+}
+
+TEST_F(GlobalsTest, MessageBoxShowsOneOkButtonWithNoTitle) {
+  testing_support::SeamRecorder seam;
+  Globals::MessageBox("Agreement", "You will need to move the program.");
+  ASSERT_EQ(seam.Records().size(), 1u);
+  const auto& r = seam.Records()[0];
+  EXPECT_EQ(r.kind, "MessageDialog");
+  EXPECT_EQ(r.title, "");
+  EXPECT_EQ(r.message, "Agreement");
+  EXPECT_EQ(r.explanation, "You will need to move the program.");
+  EXPECT_EQ(r.buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(r.defaultButton, "OK");
+  EXPECT_EQ(r.icon, 0);
+}
+
+TEST_F(GlobalsTest, QuestionBoxAnswers) {
+  struct Case {
+    std::string press;
+    int result;
+  } cases[] = {{"Yes", 0}, {"No", 1}, {"", 1}};  // "" is Escape
+  for (const auto& c : cases) {
+    testing_support::SeamRecorder seam;
+    seam.Answer(c.press);
+    EXPECT_EQ(Globals::QuestionBox("Remove selected items", "Are you sure?"), c.result) << c.press;
+    const auto& r = seam.Records().at(0);
+    EXPECT_EQ(r.buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(r.defaultButton, "Yes");
+    EXPECT_EQ(r.cancelButton, "No");
+    EXPECT_EQ(r.icon, 3);
+  }
+}
+
+TEST_F(GlobalsTest, AQuestionThatFailsCountsAsNoAndIsReported) {
+  testing_support::SeamRecorder seam;
+  seam.onDialog = [](const DialogRecord&) { throw NilObjectException(); };
+  EXPECT_EQ(Globals::QuestionBox("Remove all items", "Are you sure?"), 1);
+  auto log = Window::FindOpen<class winDebug>();
+  ASSERT_TRUE(log);
+  EXPECT_NE(log->txtLog()->Text().find("A NilObjectException was raised in Globals.Methods.QuestionBox"),
+            std::string::npos);
+}
