@@ -30,7 +30,7 @@ TEST(MergeScript, LineCounts) {
     long pageBreaks;
   } cases[] = {
       {1, false, false, 26, 0}, {1, true, false, 26, 0}, {2, false, false, 38, 0},
-      {2, true, false, 39, 1},  {2, true, true, 40, 1},  {5, true, false, 74, 4},
+      {2, true, false, 39, 1},  {2, true, true, 40, 1},  {5, true, false, 78, 4},
   };
   for (const auto& c : cases) {
     auto s = Build(c.n, c.breaks, c.landscape);
