@@ -1,0 +1,34 @@
+#pragma once
+// Starts build/bin/foliary as a process in a private home, drives it through the
+// test seam's step file and collects what it showed.
+#include <QProcess>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(const testing_support::TempHome& home);
+  ~ProgramRun();
+  void Steps(const std::vector<std::string>& steps);
+  void Env(const std::string& name, const std::string& value);
+  void Start(const std::vector<std::string>& args = {});
+  // Waits for the program to end; false when it did not within timeoutMs (it is killed).
+  bool Finish(int timeoutMs = 30000);
+  int ExitCode() const { return exitCode_; }
+  qint64 ElapsedMs() const { return elapsedMs_; }
+  // The seam log: one line per dialog, window, step or opener call, split at tabs.
+  std::vector<std::vector<std::string>> Log() const;
+  // The log lines whose first field is kind.
+  std::vector<std::vector<std::string>> LogOf(const std::string& kind) const;
+  std::string Output() const { return output_; }
+
+ private:
+  const testing_support::TempHome& home_;
+  QProcess process_;
+  std::string stepsPath_, logPath_, output_;
+  int exitCode_ = -1;
+  qint64 elapsedMs_ = 0;
+  qint64 startedAt_ = 0;
+};
