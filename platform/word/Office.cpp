@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -144,6 +145,18 @@ std::vector<std::string> ListeningSockets(pid_t pid) {
   return paths;
 }
 
+// A program that was killed could not delete its office's profile; the next start
+// does, for every program that is gone.
+void RemoveStaleProfiles() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("foliary-office-", 0) != 0) continue;
+    pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + 15));
+    if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 std::vector<char*> CStrings(std::vector<std::string>& v) {
   std::vector<char*> out;
   for (auto& s : v) out.push_back(s.data());
@@ -160,12 +173,13 @@ Office::~Office() { Stop(); }
 void Office::Start() {
   if (Running()) return;
   static std::atomic<int> counter{0};
-  std::string stem = (std::filesystem::temp_directory_path() / "foliary-office-XXXXXX").string();
+  RemoveStaleProfiles();
+  std::string stem =
+      (std::filesystem::temp_directory_path() / ("foliary-office-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!mkdtemp(stem.data())) throw Error(errors::kCantLaunch, "Can't make the office's private folder.");
   profile_ = stem;
   SeedProfile(profile_, options_.program);
-  pipeName_ = "foliary_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
-              profile_.filename().string().substr(15);
+  pipeName_ = profile_.filename().string() + "-" + std::to_string(counter++);
 
   std::vector<std::string> argv = {
       (options_.program / "soffice.bin").string(),
