@@ -189,10 +189,17 @@ void Office::Start() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string_view v(*e);
-    if (v.rfind("SAL_USE_VCLPLUGIN=", 0) && v.rfind("TMPDIR=", 0)) env.emplace_back(v);
+    bool replaced = false;
+    for (const char* name : {"SAL_USE_VCLPLUGIN=", "TMPDIR=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME="})
+      replaced = replaced || v.rfind(name, 0) == 0;
+    if (!replaced) env.emplace_back(v);
   }
+  // Headless drawing; temporary files, settings and caches all in the private folder,
+  // so nothing lands in the user's home.
   env.push_back("SAL_USE_VCLPLUGIN=svp");
   env.push_back("TMPDIR=" + (profile_ / "tmp").string());
+  env.push_back("XDG_CONFIG_HOME=" + (profile_ / "config").string());
+  env.push_back("XDG_CACHE_HOME=" + (profile_ / "cache").string());
 
   {
     std::lock_guard lock(mutex_);
