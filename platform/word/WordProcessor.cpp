@@ -8,7 +8,6 @@
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
@@ -24,6 +23,7 @@
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
@@ -284,36 +284,12 @@ struct WordProcessor::Impl {
       OUString url = ToOUString(FileURL(file));
       Reference<AbortingHandler> handler(new AbortingHandler);
       Reference<css::task::XInteractionHandler> asker(handler.get());
-      // Decide the type from the content before loading: the office would open
-      // anything as text, and a filter forced by extension refuses a .doc named .docx.
-      Reference<css::document::XTypeDetection> detection(
-          office.Context()->getServiceManager()->createInstanceWithContext(
-              "com.sun.star.document.TypeDetection", office.Context()),
-          UNO_QUERY_THROW);
-      auto descriptor = Props({Prop("URL", css::uno::Any(url)),
-                                                      Prop("InteractionHandler", css::uno::Any(asker))});
-      OUString type = detection->queryTypeByDescriptor(descriptor, true);
-      std::string filter;
-      if (!type.isEmpty()) {
-        Sequence<css::beans::PropertyValue> typeProps;
-        Reference<css::container::XNameAccess>(detection, UNO_QUERY_THROW)->getByName(type) >>= typeProps;
-        for (const auto& p : typeProps) {
-          OUString v;
-          if (p.Name == "PreferredFilter" && (p.Value >>= v)) filter = ToUtf8(v);
-        }
-      }
-      if (!IsWordFilter(filter)) {
-        if (handler->Asked("Password"))
-          throw Error(errors::kPasswordProtected, "File " + Quoted(path) + " is protected by a password.");
-        throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
-      }
       auto args = Props({
           Prop("Hidden", css::uno::Any(true)),
           Prop("ReadOnly", css::uno::Any(true)),
           Prop("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
           Prop("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
-          Prop("InteractionHandler", css::uno::Any(asker)),
-          Prop("FilterName", MakeAny(filter))});
+          Prop("InteractionHandler", css::uno::Any(asker))});
       Reference<css::lang::XComponent> doc;
       try {
         doc = office.Desktop()->loadComponentFromURL(url, "_blank", 0, args);
@@ -325,6 +301,18 @@ struct WordProcessor::Impl {
           throw Error(errors::kPasswordProtected, "File " + Quoted(path) + " is protected by a password.");
         throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
       }
+      // The office opens anything it can read as text; only Word's own formats count.
+      std::string filter;
+      Reference<css::frame::XModel> model(doc, UNO_QUERY);
+      const auto loaded = model.is() ? model->getArgs() : Sequence<css::beans::PropertyValue>();
+      for (const auto& p : loaded) {
+        OUString v;
+        if (p.Name == "FilterName" && (p.Value >>= v)) filter = ToUtf8(v);
+      }
+      if (!IsWordFilter(filter)) {
+        Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+        throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
+      }
       return Add(doc, file.filename().string());
     });
   }
@@ -334,8 +322,10 @@ struct WordProcessor::Impl {
       auto controller = Get(id).model->getCurrentController();
       Reference<css::frame::XDispatchProvider> frame(controller->getFrame(), UNO_QUERY_THROW);
       auto body = Body(id);
-      std::string whole = ToUtf8(body->getString());
       ViewCursor(id)->gotoRange(body->getStart(), false);
+      dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
+      if (SpansBody(id, body)) return;
+      std::string whole = ToUtf8(body->getString());
       // Select All widens step by step from a table cell, a table, a section or a
       // frame; repeat until the selection holds the whole body, or stops growing.
       std::string selected, before;
@@ -348,6 +338,23 @@ struct WordProcessor::Impl {
       if (selected.size() < whole.size())
         throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(Get(id).name) + ".");
     });
+  }
+
+  // Whether the selection is one range from the body's start to its end: compared
+  // in place, without fetching any text.
+  bool SpansBody(DocumentId id, const Reference<css::text::XText>& body) {
+    Reference<css::view::XSelectionSupplier> s(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
+    if (!ranges.is() || ranges->getCount() != 1) return false;
+    Reference<css::text::XTextRange> range(ranges->getByIndex(0), UNO_QUERY);
+    Reference<css::text::XTextRangeCompare> compare(body, UNO_QUERY);
+    if (!range.is() || !compare.is() || range->getText() != body) return false;
+    try {
+      return compare->compareRegionStarts(range, body->getStart()) == 0 &&
+             compare->compareRegionEnds(range, body->getEnd()) == 0;
+    } catch (const css::lang::IllegalArgumentException&) {
+      return false;  // the selection lies in a table or a frame
+    }
   }
 
   void Paste() {
