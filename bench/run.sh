@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Merges 2, 10 and 50 small documents through a script (applescript-run) and through
+# direct UNO calls (word-direct-merge), best of three runs each, and prints both times
+# and their ratio. Both include the office's start and end.
+set -euo pipefail
+BIN="${BUILD_DIR:-build}/bin"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+CORPUS=/work/shared/corpus
+SMALL=(doc_sample_2p.doc docx_minimal.docx dotx_tiny.dotx doc_lists.doc docx_numbering.docx)
+
+now() { date +%s.%N; }
+
+best_of_three() {  # command...
+  local best=999999 t0 t1
+  for _ in 1 2 3; do
+    t0=$(now); "$@" >/dev/null; t1=$(now)
+    best=$(awk -v a="$t0" -v b="$t1" -v best="$best" 'BEGIN { t = b - a; print (t < best ? t : best) }')
+  done
+  printf '%.3f' "$best"
+}
+
+printf '%-6s %10s %10s %8s\n' docs script_s direct_s ratio
+for n in 2 10 50; do
+  dir="$WORK/in$n"; mkdir -p "$dir"
+  docs=()
+  for ((i = 0; i < n; i++)); do
+    src=${SMALL[$((i % ${#SMALL[@]}))]}
+    cp "$CORPUS/$src" "$dir/$i-$src"
+    docs+=("$dir/$i-$src")
+  done
+  script="$WORK/merge$n.applescript"
+  {
+    printf 'tell application "Microsoft Word"\ractivate\rset newPath to "%s"\rset newDoc to create new document' "$WORK/script$n.doc"
+    for d in "${docs[@]}"; do
+      printf '\rset myPath to "%s"\ropen myPath\rset myDoc to document "%s"\rtell myDoc\rselect myDoc\rend tell' "$d" "$(basename "$d")"
+      printf '\rcopy object selection\rclose myDoc saving no\rtell newDoc\ractivate\rend tell\rpaste object selection'
+    done
+    printf '\rsave as newDoc file name newPath\rset newDoc to active document\rclose newDoc\rset newDoc to create new document'
+    printf '\rtell newDoc\rselect newDoc\rend tell\rcopy object selection\rquit saving no\rend tell'
+  } > "$script"
+  s=$(best_of_three "$BIN/applescript-run" "$script")
+  d=$(best_of_three "$BIN/word-direct-merge" "$WORK/direct$n.doc" "${docs[@]}")
+  printf '%-6s %10s %10s %8.3f\n' "$n" "$s" "$d" "$(awk -v s="$s" -v d="$d" 'BEGIN { print s / d }')"
+done
+echo "targets: ratio <= 1.15; 50 documents < 3 s (script path, office start included)"

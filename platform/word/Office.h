@@ -1,0 +1,83 @@
+#pragma once
+// A private, headless LibreOffice process and the UNO connection to it.
+// Internal to the word processor (and the benchmark's direct path): it includes UNO.
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/word/WordProcessor.h"
+
+namespace word {
+
+namespace css = com::sun::star;
+
+// Start-up and shutdown. The office is forked from a thread that lives exactly as long
+// as the office, so that PR_SET_PDEATHSIG kills it with this program; it runs in its
+// own process group with a profile of its own in a temporary folder, and never
+// touches the user's profile.
+class Office {
+ public:
+  explicit Office(Options options);
+  ~Office();  // Stop()
+  Office(const Office&) = delete;
+  Office& operator=(const Office&) = delete;
+
+  // Starts the office and connects to it; throws Error (-10810) when it cannot.
+  void Start();
+  // Ends the office (politely, then by force), deletes its profile and pipes.
+  void Stop();
+  bool Running() const { return desktop_.is(); }
+
+  const css::uno::Reference<css::uno::XComponentContext>& Context() const { return context_; }
+  const css::uno::Reference<css::frame::XDesktop2>& Desktop() const { return desktop_; }
+
+  // The watchdog: a command that is still running at the deadline gets the office
+  // killed, which makes its blocked UNO call throw. Disarm() tells whether it fired.
+  void Arm(std::chrono::milliseconds limit);
+  bool Disarm();
+  bool TimedOut() const;
+
+  const Options& Settings() const { return options_; }
+
+ private:
+  void Supervise(std::vector<std::string> argv, std::vector<std::string> env);
+  void KillGroup();
+  void Cleanup();
+
+  Options options_;
+  std::filesystem::path profile_;
+  std::string pipeName_;
+  std::vector<std::string> sockets_;
+  css::uno::Reference<css::uno::XComponentContext> context_;
+  css::uno::Reference<css::frame::XDesktop2> desktop_;
+
+  // Shared with the supervising thread.
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread supervisor_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int exitStatus_ = 0;
+  bool stopping_ = false;
+  bool kill_ = false;
+  bool timedOut_ = false;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+};
+
+// Helpers shared with the benchmark's direct path.
+std::string FileURL(const std::filesystem::path& path);
+css::uno::Any MakeAny(const std::string& utf8);
+std::string ToUtf8(const rtl::OUString& s);
+rtl::OUString ToOUString(const std::string& utf8);
+css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value);
+css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> props);
+
+}  // namespace word

@@ -1,0 +1,514 @@
+#include "platform/word/WordProcessor.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/datatransfer/XTransferable.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/style/XStyle.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+#include <cppuhelper/implbase1.hxx>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/word/Office.h"
+
+namespace word {
+
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+namespace {
+
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// The formats a Word document may come in; everything else is refused, also when the
+// office could open it (RTF, plain text, other word processors' files).
+bool IsWordFilter(const std::string& filter) {
+  static const std::set<std::string> word = {
+      "MS Word 97", "MS Word 97 Vorlage", "MS Word 95", "MS Word 95 Vorlage", "MS WinWord 6.0",
+      "MS Word 2007 XML", "MS Word 2007 XML Template", "MS Word 2007 XML VBA", "MS Word 2003 XML",
+      "Office Open XML Text", "Office Open XML Text Template"};
+  return word.count(filter) > 0;
+}
+
+// The filter that writes the format a file name asks for; Word 97-2003 for any other.
+const char* SaveFilter(const std::filesystem::path& path) {
+  std::string ext = Lower(path.extension().string());
+  if (ext == ".docx") return "MS Word 2007 XML";
+  if (ext == ".dotx") return "MS Word 2007 XML Template";
+  if (ext == ".dot") return "MS Word 97 Vorlage";
+  return "MS Word 97";
+}
+
+// Answers every question the office asks while loading with Abort, and remembers
+// what was asked: no password prompt, no repair offer, no dialog of any kind.
+class AbortingHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
+ public:
+  void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override {
+    {
+      std::lock_guard lock(mutex_);
+      asked_.push_back(ToUtf8(request->getRequest().getValueTypeName()));
+    }
+    const auto continuations = request->getContinuations();
+    for (const auto& c : continuations) {
+      Reference<css::task::XInteractionAbort> abort(c, UNO_QUERY);
+      if (abort.is()) {
+        abort->select();
+        return;
+      }
+    }
+  }
+  bool Asked(const char* what) {
+    std::lock_guard lock(mutex_);
+    return std::any_of(asked_.begin(), asked_.end(),
+                       [&](const std::string& a) { return a.find(what) != std::string::npos; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> asked_;
+};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+}  // namespace
+
+std::filesystem::path FindWordApplication(const std::filesystem::path& applications) {
+  for (const char* office : {"Microsoft Office 2011", "Microsoft Office 2008"}) {
+    auto app = applications / office / "Microsoft Word.app";
+    std::error_code ec;
+    if (std::filesystem::is_directory(app, ec)) return app;
+  }
+  throw Error(errors::kAppNotFound, "Can't find application \"Microsoft Word\" in " + applications.string() + ".");
+}
+
+Options ReadOptions(const std::filesystem::path& appBundle) {
+  Options options;
+  std::ifstream in(appBundle / "Contents" / "Resources" / "office.conf");
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    auto ms = [&] { return std::chrono::milliseconds(static_cast<long>(std::stod(value) * 1000)); };
+    try {
+      if (key == "program") options.program = value;
+      if (key == "start-timeout") options.startTimeout = ms();
+      if (key == "command-timeout") options.commandTimeout = ms();
+    } catch (const std::exception&) {
+      // A malformed number keeps the default.
+    }
+  }
+  return options;
+}
+
+struct WordProcessor::Impl {
+  struct Document {
+    Reference<css::frame::XModel> model;
+    std::string name;
+  };
+
+  explicit Impl(Options options) : office(std::move(options)) {}
+
+  Office office;
+  std::map<DocumentId, Document> documents;
+  std::vector<DocumentId> front;  // front-to-back; the first is the active document
+  DocumentId nextId = 1;
+  int untitled = 0;
+  Reference<css::datatransfer::XTransferable> copied;
+  Reference<css::frame::XDispatchHelper> dispatcher;
+
+  void Start() {
+    if (office.Running()) return;
+    office.Start();
+    dispatcher = css::frame::DispatchHelper::create(office.Context());
+  }
+
+  void Forget() {
+    copied.clear();
+    dispatcher.clear();
+    documents.clear();
+    front.clear();
+  }
+
+  void Shutdown() {
+    if (office.Running()) {
+      office.Arm(office.Settings().quitTimeout);
+      try {
+        for (auto& [id, doc] : documents) {
+          Reference<css::util::XCloseable> closeable(doc.model, UNO_QUERY);
+          if (closeable.is()) closeable->close(true);
+        }
+      } catch (const css::uno::Exception&) {
+        // The office ends below in any case.
+      }
+      office.Disarm();
+    }
+    Forget();
+    office.Stop();
+  }
+
+  // Runs one command against the office under the watchdog. An office that ran out
+  // of time, or went away, ends the session.
+  template <class F>
+  auto Command(const char* what, F&& f) {
+    Start();
+    office.Arm(office.Settings().commandTimeout);
+    try {
+      if constexpr (std::is_void_v<decltype(f())>) {
+        f();
+        Finish(what);
+        return;
+      } else {
+        auto result = f();
+        Finish(what);
+        return result;
+      }
+    } catch (const Error&) {
+      if (office.Disarm()) Lost(what);
+      throw;
+    } catch (const css::uno::Exception& e) {
+      Lost(what, ToUtf8(e.Message));
+    }
+    throw Error(errors::kIO, what);  // not reached
+  }
+
+  void Finish(const char* what) {
+    if (office.Disarm()) Lost(what);
+  }
+
+  [[noreturn]] void Lost(const char* what, const std::string& detail = {}) {
+    bool timedOut = office.TimedOut();
+    Shutdown();
+    if (timedOut) throw Error(errors::kTimeout, std::string("Microsoft Word timed out: ") + what + ".");
+    throw Error(errors::kConnectionInvalid,
+                std::string("Microsoft Word went away: ") + what + (detail.empty() ? "" : " (" + detail + ")") + ".");
+  }
+
+  Document& Get(DocumentId id) {
+    auto it = documents.find(id);
+    if (it == documents.end()) throw Error(errors::kCantGet, "Can't get the document: it is not open.");
+    return it->second;
+  }
+
+  DocumentId Active() {
+    if (front.empty()) throw Error(errors::kCantGet, "Can't get active document: no document is open.");
+    return front.front();
+  }
+
+  void BringToFront(DocumentId id) {
+    front.erase(std::remove(front.begin(), front.end(), id), front.end());
+    front.insert(front.begin(), id);
+  }
+
+  DocumentId Add(Reference<css::lang::XComponent> component, std::string name) {
+    Reference<css::frame::XModel> model(component, UNO_QUERY);
+    Reference<css::text::XTextDocument> text(component, UNO_QUERY);
+    if (!model.is() || !text.is() || !model->getCurrentController().is()) {
+      Reference<css::util::XCloseable> c(component, UNO_QUERY);
+      if (c.is()) c->close(true);
+      throw Error(errors::kNotWordDocument, "Not a text document: " + Quoted(name) + ".");
+    }
+    DocumentId id = nextId++;
+    documents[id] = Document{model, std::move(name)};
+    BringToFront(id);
+    return id;
+  }
+
+  Reference<css::text::XText> Body(DocumentId id) {
+    return Reference<css::text::XTextDocument>(Get(id).model, UNO_QUERY_THROW)->getText();
+  }
+
+  Reference<css::text::XTextViewCursor> ViewCursor(DocumentId id) {
+    Reference<css::text::XTextViewCursorSupplier> s(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+    return s->getViewCursor();
+  }
+
+  // The text of the controller's selection, however many ranges it has.
+  std::string SelectedText(DocumentId id) {
+    Reference<css::view::XSelectionSupplier> s(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
+    std::string text;
+    for (sal_Int32 i = 0; ranges.is() && i < ranges->getCount(); ++i) {
+      Reference<css::text::XTextRange> r(ranges->getByIndex(i), UNO_QUERY);
+      if (r.is()) text += ToUtf8(r->getString());
+    }
+    return text;
+  }
+
+  DocumentId Open(const std::string& path) {
+    std::filesystem::path file = std::filesystem::absolute(std::filesystem::path(path));
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+      throw Error(errors::kFileNotFound, "File " + Quoted(path) + " wasn't found.");
+    if (access(file.c_str(), R_OK) != 0) throw Error(errors::kPermission, "File " + Quoted(path) + " can't be read.");
+    if (st.st_size == 0) throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is empty.");
+    return Command("open", [&] {
+      OUString url = ToOUString(FileURL(file));
+      Reference<AbortingHandler> handler(new AbortingHandler);
+      Reference<css::task::XInteractionHandler> asker(handler.get());
+      auto args = Props({
+          Prop("Hidden", css::uno::Any(true)),
+          Prop("ReadOnly", css::uno::Any(true)),
+          Prop("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+          Prop("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+          Prop("InteractionHandler", css::uno::Any(asker))});
+      Reference<css::lang::XComponent> doc;
+      try {
+        doc = office.Desktop()->loadComponentFromURL(url, "_blank", 0, args);
+      } catch (const css::io::IOException&) {
+      } catch (const css::lang::IllegalArgumentException&) {
+      }
+      if (!doc.is()) {
+        if (handler->Asked("Password"))
+          throw Error(errors::kPasswordProtected, "File " + Quoted(path) + " is protected by a password.");
+        throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
+      }
+      // The office opens anything it can read as text; only Word's own formats count.
+      std::string filter;
+      Reference<css::frame::XModel> model(doc, UNO_QUERY);
+      const auto loaded = model.is() ? model->getArgs() : Sequence<css::beans::PropertyValue>();
+      for (const auto& p : loaded) {
+        OUString v;
+        if (p.Name == "FilterName" && (p.Value >>= v)) filter = ToUtf8(v);
+      }
+      if (!IsWordFilter(filter)) {
+        Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+        throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
+      }
+      return Add(doc, file.filename().string());
+    });
+  }
+
+  void SelectAll(DocumentId id) {
+    Command("select", [&] {
+      auto controller = Get(id).model->getCurrentController();
+      Reference<css::frame::XDispatchProvider> frame(controller->getFrame(), UNO_QUERY_THROW);
+      auto body = Body(id);
+      ViewCursor(id)->gotoRange(body->getStart(), false);
+      dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
+      if (SpansBody(id, body)) return;
+      std::string whole = ToUtf8(body->getString());
+      // Select All widens step by step from a table cell, a table, a section or a
+      // frame; repeat until the selection holds the whole body, or stops growing.
+      std::string selected, before;
+      for (int i = 0; i < 8; ++i) {
+        dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
+        selected = SelectedText(id);
+        if (selected == whole || (i >= 2 && selected == before)) break;
+        before = selected;
+      }
+      if (selected.size() < whole.size())
+        throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(Get(id).name) + ".");
+    });
+  }
+
+  // Whether the selection is one range from the body's start to its end: compared
+  // in place, without fetching any text.
+  bool SpansBody(DocumentId id, const Reference<css::text::XText>& body) {
+    Reference<css::view::XSelectionSupplier> s(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
+    if (!ranges.is() || ranges->getCount() != 1) return false;
+    Reference<css::text::XTextRange> range(ranges->getByIndex(0), UNO_QUERY);
+    Reference<css::text::XTextRangeCompare> compare(body, UNO_QUERY);
+    if (!range.is() || !compare.is() || range->getText() != body) return false;
+    try {
+      return compare->compareRegionStarts(range, body->getStart()) == 0 &&
+             compare->compareRegionEnds(range, body->getEnd()) == 0;
+    } catch (const css::lang::IllegalArgumentException&) {
+      return false;  // the selection lies in a table or a frame
+    }
+  }
+
+  void Paste() {
+    if (!copied.is()) throw Error(errors::kCantGet, "Can't paste: nothing was copied.");
+    DocumentId id = Active();
+    Command("paste", [&] {
+      auto body = Body(id);
+      if (!LastParagraphEmpty(body)) body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      ViewCursor(id)->gotoRange(body->getEnd(), false);
+      Reference<css::datatransfer::XTransferableSupplier> target(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+      target->insertTransferable(copied);
+    });
+  }
+
+  static bool LastParagraphEmpty(const Reference<css::text::XText>& body) {
+    Reference<css::text::XParagraphCursor> c(body->createTextCursorByRange(body->getEnd()), UNO_QUERY_THROW);
+    c->gotoStartOfParagraph(true);
+    return c->getString().isEmpty();
+  }
+
+  void InsertPageBreak() {
+    DocumentId id = Active();
+    Command("insert page", [&] {
+      auto body = Body(id);
+      body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      // A page style on the new paragraph breaks the page and ends whatever page
+      // size the previous document's last section had.
+      Reference<css::beans::XPropertySet> paragraph(body->createTextCursorByRange(body->getEnd()), UNO_QUERY_THROW);
+      paragraph->setPropertyValue("PageDescName", css::uno::Any(OUString("Standard")));
+      ViewCursor(id)->gotoRange(body->getEnd(), false);
+    });
+  }
+
+  void TogglePortrait(DocumentId id) {
+    Command("toggle portrait", [&] {
+      Reference<css::style::XStyleFamiliesSupplier> families(Get(id).model, UNO_QUERY_THROW);
+      Reference<css::container::XNameAccess> pages(families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+      const auto names = pages->getElementNames();
+      for (const auto& name : names) {
+        Reference<css::style::XStyle> style(pages->getByName(name), UNO_QUERY_THROW);
+        if (!style->isInUse()) continue;
+        Reference<css::beans::XPropertySet> props(style, UNO_QUERY_THROW);
+        bool landscape = false;
+        sal_Int32 width = 0, height = 0;
+        props->getPropertyValue("IsLandscape") >>= landscape;
+        props->getPropertyValue("Width") >>= width;
+        props->getPropertyValue("Height") >>= height;
+        landscape = !landscape;
+        // The flag alone swaps nothing: the size must follow it.
+        props->setPropertyValue("IsLandscape", css::uno::Any(landscape));
+        props->setPropertyValue("Width", css::uno::Any(landscape ? std::max(width, height) : std::min(width, height)));
+        props->setPropertyValue("Height", css::uno::Any(landscape ? std::min(width, height) : std::max(width, height)));
+      }
+    });
+  }
+
+  void SaveAs(DocumentId id, const std::string& path) {
+    std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(path));
+    std::error_code ec;
+    if (target.filename().empty() || !std::filesystem::is_directory(target.parent_path(), ec))
+      throw Error(errors::kFolderNotFound, "The folder of " + Quoted(path) + " wasn't found.");
+    if (std::filesystem::is_directory(target, ec)) throw Error(errors::kWritePermission, Quoted(path) + " is a folder.");
+    Get(id);
+    // Written beside the target and renamed into place: never a half-written file.
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(temp.data());
+    if (fd < 0) throw Error(errors::kWritePermission, "Can't write in the folder of " + Quoted(path) + ".");
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    try {
+      Command("save as", [&] {
+        Reference<css::frame::XStorable> storable(Get(id).model, UNO_QUERY_THROW);
+        auto args = Props({Prop("FilterName", css::uno::Any(OUString::createFromAscii(SaveFilter(target)))),
+                                                  Prop("Overwrite", css::uno::Any(true))});
+        try {
+          storable->storeToURL(ToOUString(FileURL(temp)), args);
+        } catch (const css::io::IOException& e) {
+          throw Error(errors::kIO, "Can't save " + Quoted(path) + ": " + ToUtf8(e.Message));
+        }
+      });
+      if (std::rename(temp.c_str(), target.c_str()) != 0)
+        throw Error(errors::kWritePermission, "Can't write " + Quoted(path) + ".");
+    } catch (...) {
+      std::filesystem::remove(temp, ec);
+      throw;
+    }
+  }
+
+  void Close(DocumentId id) {
+    Reference<css::util::XCloseable> closeable(Get(id).model, UNO_QUERY);
+    documents.erase(id);
+    front.erase(std::remove(front.begin(), front.end(), id), front.end());
+    Command("close", [&] {
+      if (closeable.is()) closeable->close(true);
+    });
+  }
+};
+
+WordProcessor::WordProcessor(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+WordProcessor::~WordProcessor() { impl_->Shutdown(); }
+
+void WordProcessor::Activate() {
+  impl_->Start();
+}
+
+DocumentId WordProcessor::CreateNewDocument() {
+  return impl_->Command("create new document", [&] {
+    auto args = Props({Prop("Hidden", css::uno::Any(true))});
+    auto doc = impl_->office.Desktop()->loadComponentFromURL("private:factory/swriter", "_blank", 0, args);
+    return impl_->Add(doc, "Document" + std::to_string(++impl_->untitled));
+  });
+}
+
+DocumentId WordProcessor::Open(const std::string& path) { return impl_->Open(path); }
+
+DocumentId WordProcessor::DocumentNamed(const std::string& name) {
+  for (DocumentId id : impl_->front) {
+    if (impl_->documents[id].name == name) return id;
+  }
+  throw Error(errors::kCantGet, "Can't get document " + Quoted(name) + ".");
+}
+
+DocumentId WordProcessor::ActiveDocument() { return impl_->Active(); }
+
+void WordProcessor::ActivateDocument(DocumentId doc) {
+  impl_->Get(doc);
+  impl_->BringToFront(doc);
+}
+
+void WordProcessor::SelectAll(DocumentId doc) { impl_->SelectAll(doc); }
+
+void WordProcessor::CopySelection() {
+  DocumentId id = impl_->Active();
+  impl_->copied = impl_->Command("copy", [&] {
+    Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+    return source->getTransferable();
+  });
+}
+
+void WordProcessor::PasteSelection() { impl_->Paste(); }
+
+void WordProcessor::InsertPageBreak() { impl_->InsertPageBreak(); }
+
+void WordProcessor::TogglePortrait(DocumentId doc) { impl_->TogglePortrait(doc); }
+
+void WordProcessor::SaveAs(DocumentId doc, const std::string& path) { impl_->SaveAs(doc, path); }
+
+void WordProcessor::Close(DocumentId doc) { impl_->Close(doc); }
+
+void WordProcessor::Quit() { impl_->Shutdown(); }
+
+bool WordProcessor::Running() const { return impl_->office.Running(); }
+
+}  // namespace word

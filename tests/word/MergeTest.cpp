@@ -1,0 +1,227 @@
+// Real merges through scripts of the merge's own form, checked through PDFs of the
+// results. Each test is one office run, checked several ways.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/word/Support.h"
+
+namespace wordtest {
+namespace {
+
+// A document of the corpus and texts of its body, in their order; the first one
+// opens the document.
+struct Input {
+  std::string name;
+  std::vector<std::string> texts;
+};
+
+const std::vector<Input> kManyInputs = {
+    {"doc_sample_2p.doc", {"I am a test document", "This is page two", "It’s also in blue"}},
+    {"back\\slash.docx", {"Above", "Top left", "Bottom right", "Below"}},  // a table
+    {"doc_table_merges.doc", {"A", "G", "K"}},                              // starts with a table
+    {"doc_lists.doc", {"Heading Level 1", "Indented three times", "The end!"}},
+    {"docx_images.docx", {"Sheet with various pictures"}},
+    {"résumé d'été.docx", {"This is a fairly simple word document", "EUR - €", "Molière", "Les Précieuses ridicules"}},
+    {"doc_empty.doc", {}},
+    {"dotx_resume.dotx", {"OBJECTIVE", "References are available upon request."}},  // content controls
+    {"dot_embedded_ole.dot", {"This document contains an embedded file:", "Have fun parsing it"}},
+    {"docx_numbering.docx", {"This is a document with numbered lists", "13. Carrying on @ 13", "All done!"}},
+    {"doc_pictures.doc", {"Sunset:", "WordArt Object:"}},
+    {"docx_minimal.docx", {"Hello Open XML !"}},
+    {"dotx_tiny.dotx", {"Test"}},
+    {"docx_foot_endnotes.docx", {"Text for testing", "Second column for testing"}},  // its title is a header
+    {"docx_hdrftr_types.docx", {"Page 1", "Page 3"}},
+    {"docx_empty.docx", {}},
+};
+
+std::vector<std::string> Names(const std::vector<Input>& inputs) {
+  std::vector<std::string> names;
+  for (const auto& i : inputs) names.push_back(i.name);
+  return names;
+}
+
+std::vector<fs::path> Paths(const fs::path& folder, const std::vector<Input>& inputs) {
+  std::vector<fs::path> paths;
+  for (const auto& i : inputs) paths.push_back(folder / i.name);
+  return paths;
+}
+
+// Finds every input's texts in list order; returns the pages each input starts and
+// ends on (-1 for an input without text).
+std::vector<std::pair<int, int>> CheckOrder(const Pdf& pdf, const std::vector<Input>& inputs) {
+  std::vector<std::pair<int, int>> spans;
+  size_t page = 0, at = 0;
+  for (const auto& input : inputs) {
+    int start = -1;
+    for (const auto& text : input.texts) {
+      size_t p = page, a = at;
+      while (p < pdf.pages.size() && pdf.pages[p].find(text, a) == std::string::npos) ++p, a = 0;
+      if (p == pdf.pages.size()) {
+        ADD_FAILURE() << input.name << ": \"" << text << "\" missing or out of order";
+        continue;
+      }
+      page = p;
+      at = pdf.pages[p].find(text, a) + text.size();
+      if (start < 0) start = static_cast<int>(p);
+    }
+    spans.emplace_back(start, start < 0 ? -1 : static_cast<int>(page));
+  }
+  return spans;
+}
+
+bool IsCfb(const std::string& bytes) { return bytes.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0) == 0; }
+bool IsZip(const std::string& bytes) { return bytes.rfind("PK\x03\x04", 0) == 0; }
+
+// The package's declared content types (what tells a .dotx from a .docx).
+std::string ContentTypes(const fs::path& file) {
+  return Capture("unzip -p '" + file.string() + "' '\\[Content_Types\\].xml' 2>/dev/null");
+}
+
+class Merge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The office must never touch the user's own profile.
+    setenv("HOME", (temp_.path / "home").c_str(), 1);
+    fs::create_directories(temp_.path / "home");
+  }
+  void TearDown() override {
+    EXPECT_TRUE(OfficeChildren(getpid()).empty()) << "an office process survived";
+    // The UNO runtime may make the standard ~/.config folder; nothing may go into it.
+    for (const auto& e : fs::recursive_directory_iterator(temp_.path / "home"))
+      EXPECT_EQ(e.path(), temp_.path / "home" / ".config") << "written in HOME: " << e.path();
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+      EXPECT_NE(e.path().filename().string().rfind("foliary-office-" + std::to_string(getpid()) + "-", 0), 0u)
+          << "office profile left behind: " << e.path();
+  }
+  TempFolder temp_;
+};
+
+TEST_F(Merge, ManyDocumentsWithPageBreaksAsDoc) {
+  fs::path in = CopyCorpus(temp_.path / "in", Names(kManyInputs));
+  auto before = Fingerprint(in);
+  fs::path out = temp_.path / "out" / "Merged File.doc";
+  fs::create_directories(out.parent_path());
+
+  Outcome run = RunScript(MergeScript(out, Paths(in, kManyInputs), true, false));
+  ASSERT_EQ(run.error, 0) << run.message;
+  EXPECT_EQ(Fingerprint(in), before) << "an input changed, or something was left beside them";
+  EXPECT_EQ(fs::directory_iterator(out.parent_path())->path(), out) << "only the result is written";
+  ASSERT_TRUE(IsCfb(ReadFile(out))) << "not a Word 97-2003 file";
+
+  std::vector<fs::path> pdfs = Paths(in, kManyInputs);
+  pdfs.push_back(out);
+  ToPdf(pdfs);
+  Pdf pdf(out.string() + ".pdf");
+  auto spans = CheckOrder(pdf, kManyInputs);
+
+  // Every input after the first starts a new page, with nothing of the one before on it;
+  // an empty input is a page of its own.
+  int lastPage = -1;
+  for (size_t i = 0; i < kManyInputs.size(); ++i) {
+    auto [start, end] = spans[i];
+    if (start < 0) {
+      ++lastPage;
+      continue;
+    }
+    EXPECT_EQ(start, lastPage + 1) << kManyInputs[i].name << " starts on page " << start + 1;
+    lastPage = end;
+  }
+  EXPECT_EQ(static_cast<int>(pdf.pages.size()), lastPage + 1);
+  // Tables stay tables: the cells of a row side by side on one line.
+  EXPECT_TRUE(std::regex_search(pdf.pages[spans[1].first], std::regex("Top left +Top right")));
+  EXPECT_TRUE(std::regex_search(pdf.pages[spans[2].first], std::regex("\\bA +B\\b")));
+  // Pictures: as many as the inputs show on their own.
+  int images = 0;
+  for (const auto& p : Paths(in, kManyInputs)) images += Pdf(p.string() + ".pdf").images;
+  EXPECT_GE(images, 12);
+  EXPECT_EQ(pdf.images, images);
+  for (const auto& [w, h] : pdf.sizes) EXPECT_LT(w, h) << "a landscape page nobody asked for";
+}
+
+TEST_F(Merge, SmallDocumentsLandscapeWithoutBreaksAsDocx) {
+  const std::vector<Input> inputs = {{"dotx_tiny.dotx", {"Test"}},
+                                     {"docx_minimal.docx", {"Hello Open XML !"}},
+                                     {"back\\slash.docx", {"Above", "Top left", "Below"}},
+                                     {"doc_table_merges.doc", {"A", "K"}}};
+  fs::path in = CopyCorpus(temp_.path / "in", Names(inputs));
+  auto before = Fingerprint(in);
+  fs::path out = temp_.path / "merged \"landscape\" é.docx";
+
+  Outcome run = RunScript(MergeScript(out, Paths(in, inputs), false, true));
+  ASSERT_EQ(run.error, 0) << run.message;
+  EXPECT_EQ(Fingerprint(in), before);
+  std::string bytes = ReadFile(out);
+  ASSERT_TRUE(IsZip(bytes) && bytes.find("word/document.xml") != std::string::npos) << "not a .docx";
+
+  ToPdf({out});
+  Pdf pdf(out.string() + ".pdf");
+  CheckOrder(pdf, inputs);
+  EXPECT_EQ(pdf.pages.size(), 1u) << "a page break nobody asked for";
+  ASSERT_FALSE(pdf.sizes.empty());
+  for (const auto& [w, h] : pdf.sizes) EXPECT_GT(w, h) << "a page is not landscape";
+  // Two documents never share a paragraph.
+  for (const auto& line : {"Test", "Hello Open XML !", "Below", "Above"})
+    EXPECT_TRUE(std::regex_search(pdf.pages[0], std::regex(std::string("(^|\\n) *") + line + " *\\n")))
+        << line << " does not stand alone on its line";
+}
+
+TEST_F(Merge, SaveAsWritesTheFormatItsNameAsks) {
+  fs::path in = CopyCorpus(temp_.path / "in", {"dotx_tiny.dotx"});
+  fs::path out = temp_.path / "out";
+  fs::create_directories(out);
+  std::u16string script = MergeScript(out / "a.doc", {in / "dotx_tiny.dotx"}, false, false);
+  // Save the same document under every name, then into a folder that does not exist.
+  std::string dir = out.string() + "/";
+  std::u16string prefix(dir.begin(), dir.end());
+  std::u16string body;
+  for (const char* name : {"b.docx", "c.dot", "d.dotx", "e.txt", "x/f.doc"})
+    body += u"save as newDoc file name \"" + prefix + std::u16string(name, name + std::strlen(name)) + u"\"\r";
+  script.insert(script.find(u"save as newDoc"), body);
+
+  Outcome run = RunScript(script);
+  EXPECT_EQ(run.error, -120) << run.message;  // the missing folder stops it...
+  EXPECT_FALSE(fs::exists(out / "x")) << "a folder was made";
+  EXPECT_FALSE(fs::exists(out / "a.doc"));  // ...before the last save
+  EXPECT_TRUE(IsCfb(ReadFile(out / "c.dot")));
+  EXPECT_TRUE(IsCfb(ReadFile(out / "e.txt"))) << "other names are saved as Word 97-2003";
+  EXPECT_NE(ContentTypes(out / "b.docx").find("document.main+xml"), std::string::npos);
+  EXPECT_NE(ContentTypes(out / "d.dotx").find("template.main+xml"), std::string::npos);
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(out)) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"b.docx", "c.dot", "d.dotx", "e.txt"})) << "a temporary file was left";
+}
+
+// A bad input stops the merge with its own number; the documents before it are
+// not saved, nothing is written, and the office ends.
+TEST_F(Merge, BadInputsStopTheScript) {
+  struct Case {
+    std::string name;
+    int error;
+  };
+  const Case cases[] = {{"enc_rc4_pw-tika.doc", -10004},
+                        {"bad_truncated.docx", -1702},
+                        {"bad_zero_bytes.docx", -1702},
+                        {"notword_rtf.doc", -1702},
+                        {"missing.doc", -43}};
+  fs::path in = CopyCorpus(temp_.path / "in", {"dotx_tiny.dotx", "enc_rc4_pw-tika.doc", "bad_truncated.docx",
+                                               "bad_zero_bytes.docx", "notword_rtf.doc"});
+  auto before = Fingerprint(in);
+  for (const auto& c : cases) {
+    fs::path out = temp_.path / "out.doc";
+    Outcome run = RunScript(MergeScript(out, {in / "dotx_tiny.dotx", in / c.name, in / "dotx_tiny.dotx"}, true, false));
+    EXPECT_EQ(run.error, c.error) << c.name << ": " << run.message;
+    EXPECT_NE(run.message.find(c.name), std::string::npos) << run.message;
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+    EXPECT_TRUE(OfficeChildren(getpid()).empty()) << c.name;
+  }
+  EXPECT_EQ(Fingerprint(in), before);
+}
+
+}  // namespace
+}  // namespace wordtest
