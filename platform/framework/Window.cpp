@@ -449,10 +449,11 @@ void Window::Hide() { host_->hide(); }
 
 void Window::Close() {
   if (!open_) return;
+  // The Close event sees the window as it was shown, as when the user closes it.
+  ClosedByUser();
   host_->closedByFramework = true;
   host_->close();
   host_->closedByFramework = false;
-  ClosedByUser();
 }
 
 void Window::ClosedByUser() {
