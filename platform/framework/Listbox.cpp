@@ -406,8 +406,16 @@ Listbox::Listbox() : model_(nullptr) {
   QObject::connect(view->header(), &QHeaderView::sectionClicked, [this](int column) {
     if (!GuardedResult([&] { return Event_HeaderPressed(column); })) SortByColumn(column);
   });
-  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged,
-                   [this] { RunGuarded([this] { Event_Change(); }); });
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
+    ForgetSelection();
+    RunGuarded([this] { Event_Change(); });
+  });
+  auto forget = [this] { ForgetSelection(); };
+  QObject::connect(model_, &QAbstractItemModel::rowsInserted, forget);
+  QObject::connect(model_, &QAbstractItemModel::rowsRemoved, forget);
+  QObject::connect(model_, &QAbstractItemModel::rowsMoved, forget);
+  QObject::connect(model_, &QAbstractItemModel::modelReset, forget);
+  QObject::connect(model_, &QAbstractItemModel::layoutChanged, forget);
 }
 
 Listbox::~Listbox() = default;
@@ -485,9 +493,23 @@ std::string Listbox::Cell(int row, int column) const {
   return model_->data(model_->index(row, column), Qt::DisplayRole).toString().toStdString();
 }
 
+const std::vector<char>& Listbox::SelectedRows() const {
+  if (!selectionKnown_) {
+    // The selection's ranges, not one query per row: thousands of scattered
+    // selected rows stay cheap.
+    selectedRows_.assign(static_cast<size_t>(ListCount()), 0);
+    for (const QItemSelectionRange& range : View()->selectionModel()->selection())
+      for (int row = std::max(0, range.top()); row <= range.bottom() && row < ListCount(); ++row)
+        selectedRows_[static_cast<size_t>(row)] = 1;
+    selCount_ = static_cast<int>(std::count(selectedRows_.begin(), selectedRows_.end(), 1));
+    selectionKnown_ = true;
+  }
+  return selectedRows_;
+}
+
 bool Listbox::Selected(int row) const {
   if (row < 0 || row >= ListCount()) return false;
-  return View()->selectionModel()->isRowSelected(row, {});
+  return SelectedRows()[static_cast<size_t>(row)] != 0;
 }
 
 void Listbox::Selected(int row, bool value) {
@@ -499,7 +521,10 @@ void Listbox::Selected(int row, bool value) {
   View()->selectionModel()->select(model_->index(row, 0), flags);
 }
 
-int Listbox::SelCount() const { return static_cast<int>(View()->selectionModel()->selectedRows().size()); }
+int Listbox::SelCount() const {
+  SelectedRows();
+  return selCount_;
+}
 
 void Listbox::RowPicture(int row, const Ref<Picture>& picture) {
   if (row < 0 || row >= ListCount()) throw OutOfBoundsException("Row index out of bounds");

@@ -104,6 +104,13 @@ class Listbox : public Control {
   void SortByColumn(int column);
   std::vector<int> sortDirections_;
 
+  // Which rows are selected, worked out once per change of the selection or rows.
+  const std::vector<char>& SelectedRows() const;
+  void ForgetSelection() { selectionKnown_ = false; }
+  mutable std::vector<char> selectedRows_;
+  mutable int selCount_ = 0;
+  mutable bool selectionKnown_ = false;
+
   ListboxModel* model_;
   int headingIndex_ = -1;
   int rowHeight_ = 17;
