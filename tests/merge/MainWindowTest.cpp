@@ -87,6 +87,11 @@ TEST_F(MainWindowTest, ClosingWritesEightBigEndianBytesThatTheNextWindowRestores
   EXPECT_EQ(next->Top(), 40);
   EXPECT_EQ(next->Width(), 600);
   EXPECT_EQ(next->Height(), 420);
+  // The controls follow the restored size by their locks.
+  next->Show();
+  ProcessEventsFor(50);
+  EXPECT_EQ(next->lst()->Widget()->geometry(), QRect(20, 78, 560, 200));
+  EXPECT_EQ(next->lblDocInfo()->Widget()->geometry(), QRect(20, 290, 560, 20));
 }
 
 TEST_F(MainWindowTest, OnlyTheFirstEightBytesAreReadAndTheFileIsRewrittenAtEightBytes) {
