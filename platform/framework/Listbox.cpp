@@ -188,13 +188,16 @@ class ListboxView : public QTreeView {
     QTreeView::keyPressEvent(e);
   }
 
+  // A menu opening over the window leaves the focus where it is.
   void focusInEvent(QFocusEvent* e) override {
     QTreeView::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason) return;
     RunGuarded([this] { owner_->Event_GotFocus(); });
     viewport()->update();
   }
   void focusOutEvent(QFocusEvent* e) override {
     QTreeView::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason) return;
     RunGuarded([this] { owner_->Event_LostFocus(); });
     viewport()->update();
   }
@@ -219,7 +222,8 @@ class ListboxView : public QTreeView {
 
   void dragEnterEvent(QDragEnterEvent* e) override {
     int from;
-    if (InternalRow(e->mimeData(), &from) || !DroppedFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    if (InternalRow(e->mimeData(), &from)) e->acceptProposedAction();
+    else if (!DroppedFiles(e->mimeData()).empty()) AcceptAsCopy(e);
     else e->ignore();
   }
 
@@ -233,7 +237,7 @@ class ListboxView : public QTreeView {
       e->accept();
       viewport()->update();
     } else if (!DroppedFiles(e->mimeData()).empty()) {
-      e->acceptProposedAction();
+      AcceptAsCopy(e);
     } else {
       e->ignore();
     }
@@ -263,7 +267,7 @@ class ListboxView : public QTreeView {
     }
     auto files = DroppedFiles(e->mimeData());
     if (files.empty()) return e->ignore();
-    e->acceptProposedAction();
+    AcceptAsCopy(e);
     int action = DragActionCode(e->dropAction());
     RunGuarded([&] { owner_->Event_DropObject(New<DragItem>(std::move(files)), action); });
   }
@@ -289,6 +293,11 @@ class ListboxView : public QTreeView {
   }
 
  private:
+  // Dropped files are only ever copied: a file manager told "moved" would delete them.
+  static void AcceptAsCopy(QDropEvent* e) {
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+  }
   QByteArray Token(int row) const {
     return QByteArray::number(reinterpret_cast<quintptr>(owner_)) + ':' + QByteArray::number(row);
   }

@@ -20,12 +20,14 @@ namespace {
 
 QPoint RowCentre(QTreeView* view, int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
 
-// Drops mime on the list's rows at pos, as the desktop would.
-void DropOn(QTreeView* view, QMimeData* mime, QPoint pos) {
-  QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+// Drops mime on the list's rows at pos, as the desktop would (proposing a move, as
+// a file manager does with Shift held); returns the action the list took.
+Qt::DropAction DropOn(QTreeView* view, QMimeData* mime, QPoint pos) {
+  QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
   QCoreApplication::sendEvent(view->viewport(), &enter);
-  QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
   QCoreApplication::sendEvent(view->viewport(), &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 }  // namespace
@@ -233,7 +235,8 @@ TEST_F(MainWindowTest, TheListOffersOnlyWordDocumentsDroppedFromTheDesktop) {
                 QUrl::fromLocalFile(QString::fromStdString((home.Path() / "docs").string())),
                 QUrl("https://example.com/c.doc"),
                 QUrl::fromLocalFile(QString::fromStdString(b->AbsolutePath()))});
-  DropOn(View(), &mime, QPoint(10, 10));
+  // Copied, never moved: the file manager must leave the documents where they are.
+  EXPECT_EQ(DropOn(View(), &mime, QPoint(10, 10)), Qt::CopyAction);
   EXPECT_EQ(DocNames(), (Names{"a.DOCX", "b.dotx"}));
 
   QMimeData none;
