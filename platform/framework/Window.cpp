@@ -69,7 +69,6 @@ WindowHost::WindowHost(Window* owner) : owner_(owner), content_(new ContentArea(
 }
 
 void WindowHost::SetContentSize(int w, int h) {
-  content_->SetDesignSize(QSize(w, h));
   QSize extra = size() - content_->size();
   if (!isVisible()) {
     // Before the first show the layout has not run: ask it for the chrome's size.
@@ -342,6 +341,9 @@ void Window::Build() {
   open_ = true;
   OpenList().push_back(shared_from_this());
   Layout();
+  // The laid-out size is the one the controls were placed for; later sizes (bounds
+  // restored by the window's Open event, the user's resizing) move them by their locks.
+  host_->Content()->SetDesignSize(QSize(width_, height_));
   CreateControls();
   AddMenuHandlers();
   host_->SetContentSize(width_, height_);
@@ -449,10 +451,11 @@ void Window::Hide() { host_->hide(); }
 
 void Window::Close() {
   if (!open_) return;
+  // The Close event sees the window as it was shown, as when the user closes it.
+  ClosedByUser();
   host_->closedByFramework = true;
   host_->close();
   host_->closedByFramework = false;
-  ClosedByUser();
 }
 
 void Window::ClosedByUser() {
