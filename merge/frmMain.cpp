@@ -384,7 +384,7 @@ void frmMain::Toolbar11_Action(Toolbar1&, const Ref<ToolItem>& item) {
     if (name == "tbAdd") {
       AddDoc();
     } else if (name == "tbMerge") {
-      // The merge (DoMerge) is dispatched here.
+      DoMerge();
     } else if (name == "tbRemove") {
       DoDelete();
     } else if (name == "tbRemoveAll") {
