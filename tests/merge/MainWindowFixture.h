@@ -17,6 +17,7 @@ class TestMain : public frmMain {
   using frmMain::AddDoc;
   using frmMain::DoDelete;
   using frmMain::DoDeleteAll;
+  using frmMain::DoMerge;
   using frmMain::iOrder;
   using frmMain::m_bAddPageBreak;
   using frmMain::m_bLandscapeMode;

@@ -1,0 +1,163 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/framework/Clipboard.h"
+#include "shell/Globals.h"
+#include "shell/Pictures.h"
+#include "tests/merge/MainWindowFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DoMergeTest : public MainWindowTest {
+ protected:
+  // Lists copies of corpus documents.
+  void ListCorpus(std::initializer_list<std::string> names) {
+    fs::create_directories(home.Path() / "docs");
+    for (const auto& n : names) {
+      fs::copy_file(testing_support::CorpusFolder() / n, home.Path() / "docs" / n,
+                    fs::copy_options::overwrite_existing);
+      Globals::aFolderItems.Append(New<FolderItem>(home.Path() / "docs" / n));
+    }
+    win->RefillListbox();
+  }
+  std::string Status() const { return win->lblStatus()->Text(); }
+  std::vector<bool> Enabled(std::initializer_list<const char*> names) const {
+    std::vector<bool> out;
+    for (auto* n : names) out.push_back(Tool(n)->Enabled());
+    return out;
+  }
+  bool AnyRowPicture() const {
+    for (int r = 0; r < win->lst()->ListCount(); ++r)
+      if (win->lst()->RowPicture(r)) return true;
+    return false;
+  }
+  fs::path Out(const std::string& name = "Merged File.doc") const { return home.Path() / name; }
+};
+
+}  // namespace
+
+TEST_F(DoMergeTest, EmptyListAlertsAndAsksNothing) {
+  Clipboard().SetText("kept");
+  auto before = Enabled({"tbAdd", "tbSettings", "tbMerge"});
+  win->DoMerge();
+  ASSERT_EQ(seam.Records().size(), 1u);
+  EXPECT_EQ(seam.Records()[0].message, "New File Was Not Created");
+  EXPECT_EQ(seam.Records()[0].explanation, "There were no files to merge.");
+  EXPECT_EQ(Enabled({"tbAdd", "tbSettings", "tbMerge"}), before);
+  EXPECT_EQ(Status(), "Idle.");
+  EXPECT_EQ(Clipboard().Text(), "kept");
+}
+
+TEST_F(DoMergeTest, CancelledDialogChangesNothingAndRestoresTheWindow) {
+  ListCorpus({"docx_minimal.docx", "doc_empty.doc"});
+  std::ofstream(Out()) << "already there";
+  QGuiApplication::clipboard()->clear();
+  seam.Answer("");  // cancel the save dialog
+  win->DoMerge();
+  auto dialogs = seam.OfKind("SaveAsDialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].title, "Save Foliaryd File");
+  EXPECT_EQ(dialogs[0].prompt, "Enter a filename");
+  EXPECT_EQ(dialogs[0].suggestedFileName, "Merged File.doc");
+  EXPECT_EQ(dialogs[0].initialDirectory, (home.Path() / "Desktop").string());
+  EXPECT_EQ(dialogs[0].filter, "Word Document (*.doc *.docx *.dot *.dotx)");
+  EXPECT_TRUE(fs::exists(Out()));
+  EXPECT_EQ(Enabled({"tbAdd", "tbMerge", "tbRemove", "tbSort", "tbReverseSort", "tbSettings", "tbRemoveAll"}),
+            (std::vector<bool>{true, true, false, true, true, true, true}));
+  EXPECT_FALSE(win->pBar()->Visible());
+  EXPECT_EQ(win->MouseCursor(), MouseCursor::StandardPointer);
+  EXPECT_EQ(Status(), "Idle.");
+  EXPECT_TRUE(Clipboard().TextAvailable());
+  EXPECT_EQ(Clipboard().Text(), "") << "a clipboard without text gets the empty text";
+}
+
+TEST_F(DoMergeTest, AListedDocumentIsNeverTheOutput) {
+  ListCorpus({"docx_minimal.docx", "doc_empty.doc"});
+  auto listed = home.Path() / "docs" / "doc_empty.doc";
+  auto before = fs::file_size(listed);
+  seam.Answer((home.Path() / "docs" / "." / "doc_empty.doc").string());
+  win->DoMerge();
+  EXPECT_TRUE(fs::exists(listed));
+  EXPECT_EQ(fs::file_size(listed), before);
+  auto alerts = seam.OfKind("MessageDialog");
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].message, "New File Was Not Created");
+  EXPECT_TRUE(seam.OfKind("MsgBox").empty()) << "nothing was run";
+  EXPECT_TRUE(Tool("tbAdd")->Enabled());
+  EXPECT_EQ(Status(), "Idle.");
+}
+
+TEST_F(DoMergeTest, MergesAndOpensTheResultOnYes) {
+  ListCorpus({"docx_minimal.docx", "doc_sample_2p.doc"});
+  win->m_bAddPageBreak = true;
+  Clipboard().SetText("before the merge");
+  std::vector<std::string> statuses;
+  std::vector<int> progress;
+  seam.onDialog = [&](const DialogRecord& r) {
+    if (r.kind != "MessageDialog") return;
+    statuses.push_back(Status());
+    progress.push_back(win->pBar()->Value());
+    EXPECT_TRUE(win->pBar()->Visible());
+    EXPECT_TRUE(win->lst()->RowPicture(0) || !checked()) << "rows carry the check mark while the result is shown";
+  };
+  seam.Answer(Out().string());
+  seam.Answer("Yes");
+  win->DoMerge();
+  ASSERT_TRUE(fs::exists(Out()));
+  auto question = seam.OfKind("MessageDialog");
+  ASSERT_EQ(question.size(), 1u);
+  EXPECT_EQ(question[0].message, "New File Was Created");
+  EXPECT_EQ(question[0].explanation, "The documents have been merged.  Would you like to open the new document?");
+  EXPECT_EQ(statuses, std::vector<std::string>{"Done."});
+  EXPECT_EQ(progress, std::vector<int>{2});
+  auto launched = seam.OfKind("Launch");
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].target, Out().string());
+  EXPECT_FALSE(AnyRowPicture()) << "the refill removes the check marks";
+  EXPECT_FALSE(win->pBar()->Visible());
+  EXPECT_EQ(Status(), "Idle.");
+  EXPECT_EQ(Clipboard().Text(), "before the merge");
+  EXPECT_EQ(fs::file_size(home.Path() / "docs" / "docx_minimal.docx"),
+            fs::file_size(testing_support::CorpusFolder() / "docx_minimal.docx"));
+}
+
+TEST_F(DoMergeTest, NoOpensNothing) {
+  ListCorpus({"docx_minimal.docx", "dotx_tiny.dotx"});
+  seam.Answer(Out("joined.docx").string());
+  seam.Answer("No");
+  win->DoMerge();
+  EXPECT_TRUE(fs::exists(Out("joined.docx")));
+  EXPECT_TRUE(seam.OfKind("Launch").empty());
+}
+
+TEST_F(DoMergeTest, FailureShowsTheErrorCodeAndLeavesNoOutput) {
+  struct Case {
+    std::string bad;
+    std::string code;
+  } cases[] = {{"vanished.docx", "-43"}, {"enc_rc4_pw-tika.doc", "-10004"}, {"bad_truncated.docx", "-1702"}};
+  for (const auto& c : cases) {
+    Globals::aFolderItems.Redim(0);
+    ListCorpus({"docx_minimal.docx"});
+    if (c.bad == "vanished.docx") {
+      Globals::aFolderItems.Append(New<FolderItem>(home.Path() / "docs" / "vanished.docx"));
+      win->RefillListbox();
+    } else {
+      ListCorpus({c.bad});
+    }
+    std::ofstream(Out()) << "an older file of that name";
+    seam.Clear();
+    seam.Answer(Out().string());
+    win->DoMerge();
+    auto msgs = seam.OfKind("MsgBox");
+    ASSERT_EQ(msgs.size(), 1u) << c.bad;
+    EXPECT_EQ(msgs[0].message, "There was a problem creating the new file.\nError code: " + c.code) << c.bad;
+    EXPECT_FALSE(fs::exists(Out())) << "the old file went before the run, and no half-written one is left";
+    EXPECT_EQ(Status(), "Idle.");
+    EXPECT_TRUE(Tool("tbAdd")->Enabled());
+  }
+}
