@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "diagnostics/UpdateCheck.h"
 #include "platform/framework/Date.h"
@@ -33,12 +31,11 @@ class UpdateCheckTest : public ::testing::Test {
   std::time_t MarkerCreated() const {
     return static_cast<std::time_t>(New<FolderItem>(Marker())->CreationDate()->TotalSeconds());
   }
-  // The marker's birth time to the nanosecond: a renewed marker is a new file.
-  std::pair<long long, unsigned> MarkerBirth() const {
-    struct statx sx {};
-    statx(AT_FDCWD, Marker().c_str(), 0, STATX_BTIME, &sx);
-    return {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
-  }
+  // Backdates the marker's modification time: a renewed marker is a new file and
+  // has a fresh one.
+  void MarkMarkerOld() const { fs::last_write_time(Marker(), kOld); }
+  bool MarkerRenewed() const { return fs::last_write_time(Marker()) != kOld; }
+  const fs::file_time_type kOld = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   // A first automatic run lays the marker down; returns its creation time.
   std::time_t LayMarker() {
     Date::SetNowForTesting(std::nullopt);
@@ -80,12 +77,12 @@ TEST_F(UpdateCheckTest, AutomaticCheckIsDueFrom86400SecondsEitherWay) {
   };
   for (Case c : {Case{86399, false}, Case{-86399, false}, Case{86400, true}, Case{-86400, true}}) {
     SCOPED_TRACE(c.offset);
-    auto before = MarkerBirth();
+    MarkMarkerOld();
     int asked = server.Connections();
     Date::SetNowForTesting(created + c.offset);
     UpdateCheck(true);
     EXPECT_EQ(server.Connections() - asked, c.due ? 1 : 0);
-    EXPECT_EQ(MarkerBirth() != before, c.due) << "renewed only when due";
+    EXPECT_EQ(MarkerRenewed(), c.due) << "renewed only when due";
   }
   EXPECT_TRUE(env.seam.Records().empty()) << "equal versions stay silent in the automatic check";
 }
@@ -161,7 +158,7 @@ TEST_F(UpdateCheckTest, NoAnswerShowsNothingAndStillRenewsTheMarker) {
     ScopedEnv host("FOLIARY_WEB_HOST", server.HostAndPort());
     fs::remove(Marker());
     LayMarker();
-    auto before = MarkerBirth();
+    MarkMarkerOld();
     env.seam.Clear();
 
     auto start = std::chrono::steady_clock::now();
@@ -170,7 +167,7 @@ TEST_F(UpdateCheckTest, NoAnswerShowsNothingAndStillRenewsTheMarker) {
     EXPECT_LT(took, std::chrono::milliseconds(kVersionQueryTimeoutMs + 2000)) << "bounded wait";
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(env.seam.Records().empty());
-    EXPECT_NE(MarkerBirth(), before);
+    EXPECT_TRUE(MarkerRenewed());
   }
 }
 
