@@ -40,29 +40,29 @@ void winAbout::_CreateControls0() {
   icon->SetLocks(true, true, false, false);
   icon->Paint = [this, c = icon.get()](Graphics& g) { cvsIcon_Paint(*c, g); };
 
-  struct LabelSpec {
+  struct LabelLayout {
     const char* name;
     int left, top, width, height;
     const char* font;
     bool bold, multiline;
     const char* text;
   };
-  const LabelSpec labels[] = {
+  const LabelLayout labels[] = {
       {"lblApp", 92, 87, 100, 20, "System", true, false, "Foliary"},
       {"lblVersion", 67, 111, 150, 20, "SmallSystem", false, false, ""},
       {"lblCopyright", 42, 136, 200, 45, "SmallSystem", false, true, kRightsNotice},
   };
-  for (const auto& spec : labels) {
+  for (const auto& row : labels) {
     auto label = std::make_shared<Label>();
-    label->Name = spec.name;
+    label->Name = row.name;
     AddControl(label);
-    label->TextFont(spec.font, 0, spec.bold);
-    label->SetBounds(spec.left, spec.top, spec.width, spec.height);
+    label->TextFont(row.font, 0, row.bold);
+    label->SetBounds(row.left, row.top, row.width, row.height);
     label->SetLocks(true, true, false, false);
     label->TextAlign(1);
-    label->Multiline(spec.multiline);
+    label->Multiline(row.multiline);
     label->TextColor(RGB(0, 0, 0));
-    label->Text(spec.text);
+    label->Text(row.text);
   }
 }
 
