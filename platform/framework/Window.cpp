@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
@@ -170,7 +171,21 @@ PushButton::PushButton() {
 }
 void PushButton::Caption(const std::string& text) { static_cast<QPushButton*>(Widget())->setText(Q(text)); }
 std::string PushButton::Caption() const { return static_cast<QPushButton*>(Widget())->text().toStdString(); }
-void PushButton::Default(bool value) { static_cast<QPushButton*>(Widget())->setDefault(value); }
+void PushButton::Default(bool value) {
+  auto* b = static_cast<QPushButton*>(Widget());
+  b->setDefault(value);
+  // Outside a dialog Qt gives the default button no key: Return and Enter press it.
+  for (auto* s : b->findChildren<QShortcut*>("foliaryDefaultKey", Qt::FindDirectChildrenOnly)) delete s;
+  if (!value) return;
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* s = new QShortcut(QKeySequence(key), b);
+    s->setObjectName("foliaryDefaultKey");
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, b, [b] {
+      if (b->isEnabled() && b->isVisible()) b->click();
+    });
+  }
+}
 bool PushButton::Default() const { return static_cast<QPushButton*>(Widget())->isDefault(); }
 void PushButton::Push() { static_cast<QPushButton*>(Widget())->click(); }
 
@@ -182,7 +197,8 @@ Label::Label() {
   SetWidget(l);
 }
 void Label::Text(const std::string& text) {
-  QString t = Q(text);
+  // QLabel breaks lines at LF only; stored texts may end their lines with CR.
+  QString t = Q(ReplaceLineEndings(text, "\n"));
   t.replace("&&", "&");
   static_cast<QLabel*>(Widget())->setText(t);
 }
@@ -212,7 +228,12 @@ TextArea::TextArea() {
 }
 static QPlainTextEdit* Edit(QWidget* w) { return static_cast<QPlainTextEdit*>(w); }
 void TextArea::Text(const std::string& text) { Edit(Widget())->setPlainText(Q(text)); }
-std::string TextArea::Text() const { return Edit(Widget())->toPlainText().toStdString(); }
+std::string TextArea::Text() const {
+  // toPlainText() would turn no-break spaces into blanks; give back what the area holds.
+  QString s = Edit(Widget())->document()->toRawText();
+  s.replace(QChar::ParagraphSeparator, QChar('\n')).replace(QChar::LineSeparator, QChar('\n'));
+  return s.toStdString();
+}
 int TextArea::SelStart() const { return Edit(Widget())->textCursor().selectionStart(); }
 void TextArea::SelStart(int pos) {
   QTextCursor c = Edit(Widget())->textCursor();
