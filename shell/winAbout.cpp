@@ -23,7 +23,7 @@ void winAbout::Layout() {
   MaxHeight(32000);
   Placement(2);
   Frame(0);
-  // Visible, the default: setting it here would show the window before it is built.
+  Visible(true);
   CloseButton(true);
   MinimizeButton(false);
   MaximizeButton(false);

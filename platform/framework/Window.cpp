@@ -360,6 +360,7 @@ QWidget* Window::Content() const { return host_->Content(); }
 
 void Window::Build() {
   open_ = true;
+  building_ = true;
   OpenList().push_back(shared_from_this());
   Layout();
   // The laid-out size is the one the controls were placed for; later sizes (bounds
@@ -370,6 +371,7 @@ void Window::Build() {
   host_->SetContentSize(width_, height_);
   for (auto& c : controls_) c->Event_Open();
   RunGuarded([this] { Event_Open(); });
+  building_ = false;
   if (visible_ && open_) Show();
 }
 
@@ -406,7 +408,8 @@ void Window::Frame(int frame) {
 void Window::Placement(int placement) { placement_ = placement; }
 void Window::Visible(bool visible) {
   visible_ = visible;
-  if (open_ && host_->isVisible() != visible) visible ? Show() : Hide();
+  // While the window is being built the property only says how it starts.
+  if (open_ && !building_ && host_->isVisible() != visible) visible ? Show() : Hide();
 }
 bool Window::Visible() const { return host_->isVisible(); }
 void Window::Resizeable(bool value) {

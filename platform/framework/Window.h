@@ -246,6 +246,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool visible_ = true;
   bool open_ = false;
   bool placed_ = false;
+  bool building_ = false;
   bool closing_ = false;
   ::MouseCursor cursor_ = ::MouseCursor::StandardPointer;
 };

@@ -150,9 +150,10 @@ TEST_F(StartUpTest, MissingSupportFolderIsReportedUnderTheOpenEvent) {
   std::ofstream(home.Path() / "Library") << "not a folder";
   testing_support::SeamRecorder seam;
   auto app = Open();
+  // The update check meets the missing folder first: no timer, no window.
   EXPECT_FALSE(Globals::g_winMain);
-  ASSERT_TRUE(app->RefreshTimer());
-  EXPECT_FALSE(app->RefreshTimer()->Pending());
+  EXPECT_FALSE(app->RefreshTimer());
+  EXPECT_FALSE(Globals::g_TmrQuit);
   auto log = Window::FindOpen<class winDebug>();
   ASSERT_TRUE(log);
   EXPECT_NE(log->txtLog()->Text().find("A NilObjectException was raised in App.Events.Open\n"), std::string::npos);
