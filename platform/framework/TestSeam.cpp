@@ -115,14 +115,29 @@ bool RunStep(const std::string& verb, const std::string& arg) {
   return false;
 }
 
+// A step that cannot be done within this time ends the program (exit code 2), so
+// that a test fails instead of waiting for ever.
+constexpr auto kStepLimit = std::chrono::seconds(90);
+
 void Pump() {
+  static size_t remaining = 0;
+  static std::chrono::steady_clock::time_point since;
   if (g_steps.empty()) return;
+  if (g_steps.size() != remaining) {
+    remaining = g_steps.size();
+    since = std::chrono::steady_clock::now();
+  } else if (std::chrono::steady_clock::now() - since > kStepLimit) {
+    Log("stuck\t" + Clean(g_steps.front().first + " " + g_steps.front().second));
+    g_steps.clear();
+    Quit(2);
+    return;
+  }
   auto [verb, arg] = g_steps.front();
   if (verb == "answer") return;  // waits for its dialog
-  if (RunStep(verb, arg)) {
-    Log("step\t" + Clean(verb + " " + arg));
-    g_steps.pop_front();
-  }
+  // Off the queue before it runs: the dialogs it opens take the answers after it.
+  g_steps.pop_front();
+  if (RunStep(verb, arg)) Log("step\t" + Clean(verb + " " + arg));
+  else g_steps.emplace_front(verb, arg);
 }
 
 }  // namespace
