@@ -93,7 +93,8 @@ QMenu* MenuItem::Menu() {
 void MenuItem::Update() {
   if (!action_) return;
   action_->setSeparator(IsSeparator());
-  action_->setText(QString::fromStdString(text_));
+  // A separator's "-" is only its marker: styles would draw it as a section title.
+  action_->setText(IsSeparator() ? QString() : QString::fromStdString(text_));
   action_->setShortcut(ShortcutFor(shortcut_));
   action_->setVisible(visible_);
   action_->setEnabled(enabled_);

@@ -83,6 +83,11 @@ void WindowHost::SetContentSize(int w, int h) {
   content_->resize(w, h);
 }
 
+bool WindowHost::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) owner_->NoteRaised();
+  return QMainWindow::event(e);
+}
+
 void WindowHost::closeEvent(QCloseEvent* event) {
   if (!closedByFramework) {
     owner_->ClosedByUser();
@@ -338,7 +343,12 @@ Ref<Window> Window::FrontWindow() {
     for (auto& open : OpenList())
       if (open.get() == w) return Ref<Window>(open);
   }
-  return nullptr;
+  // No window has the focus (a menu is open, or there is no window manager): the
+  // one the user raised last.
+  Ref<Window> front;
+  for (auto& open : OpenList())
+    if (open->host_->isVisible() && (!front || open->raisedAt_ > front->raisedAt_)) front = Ref<Window>(open);
+  return front;
 }
 
 void Window::ReleaseClosedWindows() {
@@ -454,6 +464,7 @@ void Window::Show() {
   TestSeam::NoteWindow("Window", Title());
   host_->show();
   host_->raise();
+  NoteRaised();
   host_->activateWindow();
 }
 
@@ -472,6 +483,11 @@ void Window::ShowModal() {
 }
 
 void Window::Hide() { host_->hide(); }
+
+void Window::NoteRaised() {
+  static long long counter = 0;
+  raisedAt_ = ++counter;
+}
 
 void Window::Close() {
   if (!open_) return;

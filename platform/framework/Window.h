@@ -235,6 +235,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void Build();
   void ApplyPlacement();
   void ClosedByUser();  // the close box or Close()
+  void NoteRaised();    // shown or activated: now the front window
 
   std::unique_ptr<WindowHost> host_;
   std::vector<std::shared_ptr<Control>> controls_;
@@ -247,6 +248,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool open_ = false;
   bool placed_ = false;
   bool building_ = false;
+  long long raisedAt_ = 0;
   bool closing_ = false;
   ::MouseCursor cursor_ = ::MouseCursor::StandardPointer;
 };

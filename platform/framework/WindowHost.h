@@ -32,6 +32,7 @@ class WindowHost : public QMainWindow {
   bool closedByFramework = false;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
