@@ -11,6 +11,13 @@
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A file dialog answered by the test seam: the chosen file, or nil when cancelled.
+Ref<FolderItem> AskSeamForFile(DialogRecord r) {
+  DialogAnswer a = TestSeam::Ask(r);
+  if (a.path.empty()) return nullptr;
+  return New<FolderItem>(a.path);
+}
 }  // namespace
 
 void MsgBox(const std::string& text) {
@@ -97,9 +104,7 @@ Ref<FolderItem> OpenDialog::ShowModalWithin(Window* parent) {
     r.title = Title;
     r.initialDirectory = dir;
     r.filter = DialogFilterFor(Filter);
-    DialogAnswer a = TestSeam::Ask(r);
-    if (a.path.empty()) return nullptr;
-    return New<FolderItem>(a.path);
+    return AskSeamForFile(r);
   }
   QString file = QFileDialog::getOpenFileName(parent ? parent->Host() : nullptr, Q(Title), Q(dir),
                                               Q(DialogFilterFor(Filter)));
@@ -117,9 +122,7 @@ Ref<FolderItem> SaveAsDialog::ShowModalWithin(Window* parent) {
     r.suggestedFileName = SuggestedFileName;
     r.initialDirectory = dir;
     r.filter = DialogFilterFor(Filter);
-    DialogAnswer a = TestSeam::Ask(r);
-    if (a.path.empty()) return nullptr;
-    return New<FolderItem>(a.path);
+    return AskSeamForFile(r);
   }
   QFileDialog dialog(parent ? parent->Host() : nullptr, Q(Title), Q(dir), Q(DialogFilterFor(Filter)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
