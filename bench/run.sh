@@ -6,7 +6,7 @@ set -euo pipefail
 BIN="${BUILD_DIR:-build}/bin"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-CORPUS="${CORPUS:-$(cd "$(dirname "$0")/../.." && pwd)/shared/corpus}"
+CORPUS="${CORPUS:-$(cd "$(dirname "$0")/.." && pwd)/tests/data/corpus}"
 SMALL=(doc_sample_2p.doc docx_minimal.docx dotx_tiny.dotx doc_lists.doc docx_numbering.docx)
 
 now() { date +%s.%N; }

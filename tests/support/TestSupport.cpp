@@ -94,6 +94,6 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
   return pred();
 }
 
-fs::path CorpusFolder() { return fs::path(FOLIARY_SOURCE_DIR).parent_path() / "shared" / "corpus"; }
+fs::path CorpusFolder() { return fs::path(FOLIARY_SOURCE_DIR) / "tests" / "data" / "corpus"; }
 
 }  // namespace testing_support

@@ -52,7 +52,7 @@ void ProcessEventsFor(int ms);
 // Runs the event loop until pred holds or timeoutMs passes; returns pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
-// The corpus of real documents (../shared/corpus beside the repository).
+// The corpus of real documents (tests/data/corpus; MANIFEST.tsv says where each came from).
 std::filesystem::path CorpusFolder();
 
 }  // namespace testing_support
