@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Merges 2, 10 and 50 small documents through a script (applescript-run) and through
-# direct UNO calls (word-direct-merge), best of three runs each, and prints both times
-# and their ratio. Both include the office's start and end.
+# direct UNO calls (word-direct-merge), best of RUNS (3) runs each, and prints both
+# times and their ratio. Both include the office's start and end. Both read the same
+# copies of the documents; one untimed run of each warms the caches first, and the
+# timed runs alternate between the two paths, so that load from elsewhere on the
+# machine falls on both alike.
 set -euo pipefail
 BIN="${BUILD_DIR:-build}/bin"
 WORK=$(mktemp -d)
@@ -11,14 +14,15 @@ SMALL=(doc_sample_2p.doc docx_minimal.docx dotx_tiny.dotx doc_lists.doc docx_num
 
 now() { date +%s.%N; }
 
-best_of_three() {  # command...
-  local best=999999 t0 t1
-  for _ in 1 2 3; do
-    t0=$(now); "$@" >/dev/null; t1=$(now)
-    best=$(awk -v a="$t0" -v b="$t1" -v best="$best" 'BEGIN { t = b - a; print (t < best ? t : best) }')
-  done
-  printf '%.3f' "$best"
+RUNS="${RUNS:-3}"
+
+seconds() {  # command... -> wall-clock seconds it took
+  local t0 t1
+  t0=$(now); "$@" >/dev/null; t1=$(now)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
+
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
 
 printf '%-6s %10s %10s %8s\n' docs script_s direct_s ratio
 for n in 2 10 50; do
@@ -39,8 +43,16 @@ for n in 2 10 50; do
     printf '\rsave as newDoc file name newPath\rset newDoc to active document\rclose newDoc\rset newDoc to create new document'
     printf '\rtell newDoc\rselect newDoc\rend tell\rcopy object selection\rquit saving no\rend tell'
   } > "$script"
-  s=$(best_of_three "$BIN/applescript-run" "$script")
-  d=$(best_of_three "$BIN/word-direct-merge" "$WORK/direct$n.doc" "${docs[@]}")
+  script_run=("$BIN/applescript-run" "$script")
+  direct_run=("$BIN/word-direct-merge" "$WORK/direct$n.doc" "${docs[@]}")
+  "${script_run[@]}" >/dev/null
+  "${direct_run[@]}" >/dev/null
+  s=999999 d=999999
+  for ((r = 0; r < RUNS; r++)); do
+    s=$(min "$s" "$(seconds "${script_run[@]}")")
+    d=$(min "$d" "$(seconds "${direct_run[@]}")")
+  done
+  s=$(printf '%.3f' "$s") d=$(printf '%.3f' "$d")
   printf '%-6s %10s %10s %8.3f\n' "$n" "$s" "$d" "$(awk -v s="$s" -v d="$d" 'BEGIN { print s / d }')"
 done
 echo "targets: ratio <= 1.15; 50 documents < 3 s (script path, office start included)"

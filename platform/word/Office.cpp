@@ -99,9 +99,27 @@ std::string InstalledVersion(const std::filesystem::path& program) {
   return xcd.substr(begin + 7, end - begin - 7);
 }
 
+// The installation's build ("40(Build:2)"), from program/versionrc.
+std::string InstalledBuildId(const std::filesystem::path& program) {
+  std::istringstream rc(ReadFile(program / "versionrc"));
+  std::string line;
+  while (std::getline(rc, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("buildid=", 0) == 0) return line.substr(8);
+  }
+  return {};
+}
+
 void SeedProfile(const std::filesystem::path& profile, const std::filesystem::path& program) {
   std::filesystem::create_directories(profile / "user");
   std::filesystem::create_directories(profile / "tmp");
+  // A profile whose extension folder names this build is not "cleaned" at the first
+  // start, and so needs no restart (exit code 81): that halves the start. Should the
+  // office disagree, it still asks for the restart, and gets it.
+  if (std::string build = InstalledBuildId(program); !build.empty()) {
+    std::filesystem::create_directories(profile / "user" / "extensions");
+    std::ofstream(profile / "user" / "extensions" / "buildid") << build;
+  }
   std::ofstream xcu(profile / "user" / "registrymodifications.xcu");
   xcu << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
@@ -221,7 +239,7 @@ void Office::Start() {
         context_.set(resolver->resolve(url), css::uno::UNO_QUERY_THROW);
         break;
       } catch (const css::connection::NoConnectException&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
     if (context_.is()) desktop_ = css::frame::Desktop::create(context_);
@@ -324,13 +342,14 @@ void Office::Stop() {
     if (alive && desktop_.is()) {
       Arm(options_.quitTimeout);  // the supervisor kills it at the deadline
       try {
-        desktop_->terminate();
+        desktop_->terminate();  // closes whatever is still open
       } catch (const css::uno::Exception&) {
         // A disposed bridge is the normal answer of an office that is going away.
       }
-    } else if (alive) {
-      KillGroup();
     }
+    // What the office does after that (about 0.1 s) only writes its profile, which is
+    // deleted below: it is not waited for.
+    if (alive) KillGroup();
     desktop_.clear();
     context_.clear();
     {

@@ -52,7 +52,6 @@ using rtl::OUString;
 
 namespace {
 
-
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
@@ -140,9 +139,16 @@ Options ReadOptions(const std::filesystem::path& appBundle) {
 }
 
 struct WordProcessor::Impl {
+  // Every question to the office is a round trip of a few tenths of a millisecond, so
+  // what a document is asked for more than once is kept: a hidden document keeps its
+  // one view, its body and its view cursor until it closes.
   struct Document {
     Reference<css::frame::XModel> model;
     std::string name;
+    Reference<css::frame::XController> controller;
+    Reference<css::text::XText> body;                 // at first use
+    Reference<css::text::XTextViewCursor> viewCursor;  // at first use
+    Reference<css::text::XParagraphCursor> end;        // at first use; moved to the end before each use
   };
 
   explicit Impl(Options options) : office(std::move(options)) {}
@@ -241,29 +247,42 @@ struct WordProcessor::Impl {
   DocumentId Add(Reference<css::lang::XComponent> component, std::string name) {
     Reference<css::frame::XModel> model(component, UNO_QUERY);
     Reference<css::text::XTextDocument> text(component, UNO_QUERY);
-    if (!model.is() || !text.is() || !model->getCurrentController().is()) {
+    Reference<css::frame::XController> controller;
+    if (model.is()) controller = model->getCurrentController();
+    if (!model.is() || !text.is() || !controller.is()) {
       Reference<css::util::XCloseable> c(component, UNO_QUERY);
       if (c.is()) c->close(true);
       throw Error(errors::kNotWordDocument, "Not a text document: " + Quoted(name) + ".");
     }
     DocumentId id = nextId++;
-    documents[id] = Document{model, std::move(name)};
+    documents[id] = Document{model, std::move(name), controller, {}, {}, {}};
     BringToFront(id);
     return id;
   }
 
-  Reference<css::text::XText> Body(DocumentId id) {
-    return Reference<css::text::XTextDocument>(Get(id).model, UNO_QUERY_THROW)->getText();
+  static const Reference<css::text::XText>& Body(Document& doc) {
+    if (!doc.body.is()) doc.body = Reference<css::text::XTextDocument>(doc.model, UNO_QUERY_THROW)->getText();
+    return doc.body;
   }
 
-  Reference<css::text::XTextViewCursor> ViewCursor(DocumentId id) {
-    Reference<css::text::XTextViewCursorSupplier> s(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
-    return s->getViewCursor();
+  static const Reference<css::text::XTextViewCursor>& ViewCursor(Document& doc) {
+    if (!doc.viewCursor.is())
+      doc.viewCursor = Reference<css::text::XTextViewCursorSupplier>(doc.controller, UNO_QUERY_THROW)->getViewCursor();
+    return doc.viewCursor;
+  }
+
+  // A text cursor at the end of the body (as body->getEnd() would make a new one).
+  static const Reference<css::text::XParagraphCursor>& End(Document& doc) {
+    if (!doc.end.is()) {
+      doc.end.set(Body(doc)->createTextCursor(), UNO_QUERY_THROW);
+    }
+    doc.end->gotoEnd(false);
+    return doc.end;
   }
 
   // The text of the controller's selection, however many ranges it has.
-  std::string SelectedText(DocumentId id) {
-    Reference<css::view::XSelectionSupplier> s(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+  static std::string SelectedText(Document& doc) {
+    Reference<css::view::XSelectionSupplier> s(doc.controller, UNO_QUERY_THROW);
     Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
     std::string text;
     for (sal_Int32 i = 0; ranges.is() && i < ranges->getCount(); ++i) {
@@ -319,39 +338,55 @@ struct WordProcessor::Impl {
 
   void SelectAll(DocumentId id) {
     Command("select", [&] {
-      auto controller = Get(id).model->getCurrentController();
-      Reference<css::frame::XDispatchProvider> frame(controller->getFrame(), UNO_QUERY_THROW);
-      auto body = Body(id);
-      ViewCursor(id)->gotoRange(body->getStart(), false);
+      Document& doc = Get(id);
+      Reference<css::frame::XDispatchProvider> frame(doc.controller->getFrame(), UNO_QUERY_THROW);
+      const auto& body = Body(doc);
+      ViewCursor(doc)->gotoRange(body->getStart(), false);
       dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
-      if (SpansBody(id, body)) return;
+      if (SpansBody(doc)) return;
       std::string whole = ToUtf8(body->getString());
       // Select All widens step by step from a table cell, a table, a section or a
       // frame; repeat until the selection holds the whole body, or stops growing.
       std::string selected, before;
       for (int i = 0; i < 8; ++i) {
         dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
-        selected = SelectedText(id);
+        selected = SelectedText(doc);
         if (selected == whole || (i >= 2 && selected == before)) break;
         before = selected;
       }
       if (selected.size() < whole.size())
-        throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(Get(id).name) + ".");
+        throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
     });
   }
 
   // Whether the selection is one range from the body's start to its end: compared
   // in place, without fetching any text.
-  bool SpansBody(DocumentId id, const Reference<css::text::XText>& body) {
-    Reference<css::view::XSelectionSupplier> s(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+  static bool SpansBody(Document& doc) {
+    const auto& body = Body(doc);
+    Reference<css::text::XTextRangeCompare> compare(body, UNO_QUERY);
+    if (!compare.is()) return false;
+    // The view cursor is the selection when that is one range of text; when it spans
+    // the body, so does the selection. Asking it takes four round trips fewer than
+    // asking for the selection, which is left for the other cases.
+    try {
+      if (Spans(compare, body, Reference<css::text::XTextRange>(ViewCursor(doc).get()))) return true;
+    } catch (const css::uno::RuntimeException&) {
+      // No text selection for the view cursor to show; an office that went away
+      // fails again below.
+    }
+    Reference<css::view::XSelectionSupplier> s(doc.controller, UNO_QUERY_THROW);
     Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
     if (!ranges.is() || ranges->getCount() != 1) return false;
-    Reference<css::text::XTextRange> range(ranges->getByIndex(0), UNO_QUERY);
-    Reference<css::text::XTextRangeCompare> compare(body, UNO_QUERY);
-    if (!range.is() || !compare.is() || range->getText() != body) return false;
+    return Spans(compare, body, Reference<css::text::XTextRange>(ranges->getByIndex(0), UNO_QUERY));
+  }
+
+  // The body itself is the range compared with: the office takes its start (or end).
+  static bool Spans(const Reference<css::text::XTextRangeCompare>& compare, const Reference<css::text::XText>& body,
+                    const Reference<css::text::XTextRange>& range) {
+    if (!range.is() || range->getText() != body) return false;
     try {
-      return compare->compareRegionStarts(range, body->getStart()) == 0 &&
-             compare->compareRegionEnds(range, body->getEnd()) == 0;
+      const Reference<css::text::XTextRange> whole(body.get());  // an upcast, not a query
+      return compare->compareRegionStarts(range, whole) == 0 && compare->compareRegionEnds(range, whole) == 0;
     } catch (const css::lang::IllegalArgumentException&) {
       return false;  // the selection lies in a table or a frame
     }
@@ -361,16 +396,17 @@ struct WordProcessor::Impl {
     if (!copied.is()) throw Error(errors::kCantGet, "Can't paste: nothing was copied.");
     DocumentId id = Active();
     Command("paste", [&] {
-      auto body = Body(id);
-      if (!LastParagraphEmpty(body)) body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-      ViewCursor(id)->gotoRange(body->getEnd(), false);
-      Reference<css::datatransfer::XTransferableSupplier> target(Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+      Document& doc = Get(id);
+      const auto& body = Body(doc);
+      if (!LastParagraphEmpty(doc)) body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      ViewCursor(doc)->gotoRange(body->getEnd(), false);
+      Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied);
     });
   }
 
-  static bool LastParagraphEmpty(const Reference<css::text::XText>& body) {
-    Reference<css::text::XParagraphCursor> c(body->createTextCursorByRange(body->getEnd()), UNO_QUERY_THROW);
+  static bool LastParagraphEmpty(Document& doc) {
+    const auto& c = End(doc);
     c->gotoStartOfParagraph(true);
     return c->getString().isEmpty();
   }
@@ -378,13 +414,14 @@ struct WordProcessor::Impl {
   void InsertPageBreak() {
     DocumentId id = Active();
     Command("insert page", [&] {
-      auto body = Body(id);
+      Document& doc = Get(id);
+      const auto& body = Body(doc);
       body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
       // A page style on the new paragraph breaks the page and ends whatever page
       // size the previous document's last section had.
-      Reference<css::beans::XPropertySet> paragraph(body->createTextCursorByRange(body->getEnd()), UNO_QUERY_THROW);
+      Reference<css::beans::XPropertySet> paragraph(End(doc), UNO_QUERY_THROW);
       paragraph->setPropertyValue("PageDescName", css::uno::Any(OUString("Standard")));
-      ViewCursor(id)->gotoRange(body->getEnd(), false);
+      ViewCursor(doc)->gotoRange(body->getEnd(), false);
     });
   }
 
@@ -492,7 +529,7 @@ void WordProcessor::SelectAll(DocumentId doc) { impl_->SelectAll(doc); }
 void WordProcessor::CopySelection() {
   DocumentId id = impl_->Active();
   impl_->copied = impl_->Command("copy", [&] {
-    Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).model->getCurrentController(), UNO_QUERY_THROW);
+    Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).controller, UNO_QUERY_THROW);
     return source->getTransferable();
   });
 }
