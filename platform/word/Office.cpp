@@ -130,6 +130,9 @@ void SeedProfile(const std::filesystem::path& profile, const std::filesystem::pa
            "oor:op=\"fuse\"><value>"
         << version << "</value></prop></item>\n";
   }
+  // No lock files beside the user's documents: a killed office would leave them behind.
+  xcu << "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"UseLocking\" "
+         "oor:op=\"fuse\"><value>false</value></prop></item>\n";
   // Macros never run, links never update, whatever a document asks for.
   xcu << "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
          "oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"

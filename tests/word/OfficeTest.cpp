@@ -23,17 +23,22 @@ TEST(Office, WatchdogEndsACommandThatRunsOutOfTime) {
   std::ofstream(app / "Contents" / "Resources" / "office.conf") << "command-timeout=0.001\n";
   setenv("FOLIARY_APPLICATIONS", temp.path.c_str(), 1);
   fs::path out = temp.path / "out.doc";
-  Outcome run = RunScript(MergeScript(out, {fs::path(FOLIARY_CORPUS) / "doc_pictures.doc"}, false, false));
+  fs::path in = CopyCorpus(temp.path / "in", {"doc_pictures.doc"});
+  auto before = Fingerprint(in);
+  Outcome run = RunScript(MergeScript(out, {in / "doc_pictures.doc"}, false, false));
   unsetenv("FOLIARY_APPLICATIONS");
   EXPECT_EQ(run.error, -1712) << run.message;
   EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(Fingerprint(in), before) << "a killed office leaves no lock file beside the document";
   EXPECT_TRUE(OfficeChildren(getpid()).empty());
 }
 
 // The office is tied to the runner: killing the runner mid-merge kills the office.
 TEST(Office, DiesWithAKilledRunner) {
   TempFolder temp;
-  std::vector<fs::path> docs(40, fs::path(FOLIARY_CORPUS) / "doc_pictures.doc");
+  fs::path in = CopyCorpus(temp.path / "in", {"doc_pictures.doc"});
+  auto before = Fingerprint(in);
+  std::vector<fs::path> docs(40, in / "doc_pictures.doc");
   std::u16string script = MergeScript(temp.path / "out.doc", docs, false, false);
   std::string utf16 = "\xFF\xFE";  // the runner's other input form
   for (char16_t c : script) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
@@ -60,6 +65,7 @@ TEST(Office, DiesWithAKilledRunner) {
   EXPECT_TRUE(gone) << "office " << office[0] << " outlived its runner";
   if (!gone) kill(office[0], SIGKILL);
   EXPECT_FALSE(fs::exists(temp.path / "out.doc"));
+  EXPECT_EQ(Fingerprint(in), before);
 }
 
 // The runner's own exit code and message.
