@@ -4,8 +4,7 @@
 #include "platform/framework/Date.h"
 
 Ref<class winDebug> winDebug() {
-  if (auto open = Window::FindOpen<class winDebug>()) return open;
-  return Window::Create<class winDebug>();
+  return Window::OpenOrCreate<class winDebug>();
 }
 
 void winDebug::Layout() {
@@ -30,9 +29,7 @@ void winDebug::Layout() {
 void winDebug::CreateControls() { _CreateControls0(); }
 
 void winDebug::_CreateControls0() {
-  auto close = std::make_shared<PushButton>();
-  close->Name = "btnClose";
-  AddControl(close);
+  auto close = AddNewControl<PushButton>("btnClose");
   close->TextFont("System", 12);
   close->SetBounds(359, 252, 69, 20);
   close->SetLocks(false, false, true, true);
@@ -43,9 +40,7 @@ void winDebug::_CreateControls0() {
   close->Enabled(true);
   close->Action = [this, b = close.get()] { btnClose_Action(*b); };
 
-  auto copy = std::make_shared<PushButton>();
-  copy->Name = "btnCopy";
-  AddControl(copy);
+  auto copy = AddNewControl<PushButton>("btnCopy");
   copy->SetBounds(278, 252, 69, 20);
   copy->SetLocks(false, false, true, true);
   copy->TabIndex(1);
@@ -55,9 +50,7 @@ void winDebug::_CreateControls0() {
   copy->Enabled(false);
   copy->Action = [this, b = copy.get()] { btnCopy_Action(*b); };
 
-  auto log = std::make_shared<TextArea>();
-  log->Name = "txtLog";
-  AddControl(log);
+  auto log = AddNewControl<TextArea>("txtLog");
   log->TextFont("Verdana", 10);
   log->SetBounds(20, 14, 408, 226);
   log->SetLocks(true, true, true, true);

@@ -50,9 +50,7 @@ void frmMain::Layout() {
 void frmMain::CreateControls() { _CreateControls0(); }
 
 void frmMain::_CreateControls0() {
-  auto list = std::make_shared<LibraryListBox>();
-  list->Name = "lst";
-  AddControl(list);
+  auto list = AddNewControl<LibraryListBox>("lst");
   list->SetBounds(20, 78, 435, 151);
   list->SetLocks(true, true, true, true);
   list->TabIndex(1);
@@ -83,9 +81,7 @@ void frmMain::_CreateControls0() {
   list->HeaderPressed = [this, l](int column) { return lst_HeaderPressed(*l, column); };
   list->Change = [this, l] { lst_Change(*l); };
 
-  auto label = std::make_shared<Label>();
-  label->Name = "lbl";
-  AddControl(label);
+  auto label = AddNewControl<Label>("lbl");
   label->SetBounds(20, 9, 435, 57);
   label->SetLocks(true, true, true, false);
   label->TabIndex(0);
@@ -97,27 +93,21 @@ void frmMain::_CreateControls0() {
   label->Multiline(true);
   label->TextColor(RGB(0, 0, 0));
 
-  auto progress = std::make_shared<ProgressBar>();
-  progress->Name = "pBar";
-  AddControl(progress);
+  auto progress = AddNewControl<ProgressBar>("pBar");
   progress->SetBounds(20, 281, 435, 12);
   progress->SetLocks(true, false, true, true);
   progress->Maximum(100);
   progress->Value(0);
   progress->Visible(false);
 
-  auto group = std::make_shared<GroupBox>();
-  group->Name = "grp";
-  AddControl(group);
+  auto group = AddNewControl<GroupBox>("grp");
   group->SetBounds(20, 305, 435, 46);
   group->SetLocks(true, false, true, true);
   group->TabIndex(3);
   group->TextFont("SmallSystem", 0, true);
   group->Caption("Status");
 
-  auto status = std::make_shared<Label>();
-  status->Name = "lblStatus";
-  AddControl(status);
+  auto status = AddNewControl<Label>("lblStatus");
   status->SetBounds(30, 324, 416, 20);
   status->SetLocks(true, false, true, true);
   status->TabIndex(0);
@@ -127,9 +117,7 @@ void frmMain::_CreateControls0() {
   status->Multiline(false);
   status->TextColor(RGB(0, 0, 0));
 
-  auto toolbar = std::make_shared<Toolbar1>();
-  toolbar->Name = "Toolbar11";
-  AddControl(toolbar);
+  auto toolbar = AddNewControl<Toolbar1>("Toolbar11");
   toolbar->SetBounds(493, 5, 473, 61);
   toolbar->SetLocks(false, false, false, false);
   Toolbar1* t = toolbar.get();
@@ -139,9 +127,7 @@ void frmMain::_CreateControls0() {
     Toolbar11_DropDownMenuAction(*t, item, hitItem);
   };
 
-  auto docInfo = std::make_shared<Label>();
-  docInfo->Name = "lblDocInfo";
-  AddControl(docInfo);
+  auto docInfo = AddNewControl<Label>("lblDocInfo");
   docInfo->SetBounds(20, 241, 435, 20);
   docInfo->SetLocks(true, false, true, true);
   docInfo->TabIndex(2);

@@ -53,8 +53,7 @@ const char* const kFailureExplanation =
 }  // namespace
 
 Ref<class frmEULA> frmEULA() {
-  if (auto open = Window::FindOpen<class frmEULA>()) return open;
-  return Window::Create<class frmEULA>();
+  return Window::OpenOrCreate<class frmEULA>();
 }
 
 void frmEULA::Layout() {
@@ -80,9 +79,7 @@ void frmEULA::CreateControls() { _CreateControls0(); }
 void frmEULA::_CreateControls0() {
   auto addButton = [this](const char* name, int left, int width, const char* caption, bool isDefault, int tab,
                           void (frmEULA::*handler)(PushButton&)) {
-    auto b = std::make_shared<PushButton>();
-    b->Name = name;
-    AddControl(b);
+    auto b = AddNewControl<PushButton>(name);
     b->TextFont("System", 12);
     b->SetBounds(left, 307, width, 20);
     b->SetLocks(false, false, false, false);
@@ -95,9 +92,7 @@ void frmEULA::_CreateControls0() {
   addButton("btnDisagree", 216, 78, "Disagree", true, 0, &frmEULA::btnDisagree_Action);
   addButton("btnAgree", 318, 75, "Agree", false, 1, &frmEULA::btnAgree_Action);
 
-  auto text = std::make_shared<TextArea>();
-  text->Name = "txtEULA";
-  AddControl(text);
+  auto text = AddNewControl<TextArea>("txtEULA");
   text->TextFont("System", 12);
   text->SetBounds(20, 14, 548, 273);
   text->SetLocks(false, false, false, false);

@@ -9,8 +9,7 @@ const char* const winAbout::kRightsNotice =
     "All rights reserved.";
 
 Ref<class winAbout> winAbout() {
-  if (auto open = Window::FindOpen<class winAbout>()) return open;
-  return Window::Create<class winAbout>();
+  return Window::OpenOrCreate<class winAbout>();
 }
 
 void winAbout::Layout() {
@@ -33,9 +32,7 @@ void winAbout::Layout() {
 void winAbout::CreateControls() { _CreateControls0(); }
 
 void winAbout::_CreateControls0() {
-  auto icon = std::make_shared<Canvas>();
-  icon->Name = "cvsIcon";
-  AddControl(icon);
+  auto icon = AddNewControl<Canvas>("cvsIcon");
   icon->SetBounds(110, 14, 64, 64);
   icon->SetLocks(true, true, false, false);
   icon->Paint = [this, c = icon.get()](Graphics& g) { cvsIcon_Paint(*c, g); };
@@ -53,9 +50,7 @@ void winAbout::_CreateControls0() {
       {"lblCopyright", 42, 136, 200, 45, "SmallSystem", false, true, kRightsNotice},
   };
   for (const auto& row : labels) {
-    auto label = std::make_shared<Label>();
-    label->Name = row.name;
-    AddControl(label);
+    auto label = AddNewControl<Label>(row.name);
     label->TextFont(row.font, 0, row.bold);
     label->SetBounds(row.left, row.top, row.width, row.height);
     label->SetLocks(true, true, false, false);

@@ -445,9 +445,11 @@ void Window::MenuBar(const Ref<::MenuBar>& bar) {
 }
 
 void Window::ApplyPlacement() {
+  // A window that may not be resized keeps the size it was laid out with, also
+  // when its position was set before it was first shown.
+  if (host_->property("foliaryFixedSize").toBool()) host_->setFixedSize(host_->size());
   if (placed_) return;
   placed_ = true;
-  if (host_->property("foliaryFixedSize").toBool()) host_->setFixedSize(host_->size());
   if (placement_ == 2) {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
       QRect avail = s->availableGeometry();
@@ -459,7 +461,6 @@ void Window::ApplyPlacement() {
 
 void Window::Show() {
   if (!open_) return;
-  if (host_->property("foliaryFixedSize").toBool() && !placed_) host_->setFixedSize(host_->size());
   ApplyPlacement();
   TestSeam::NoteWindow("Window", Title());
   host_->show();

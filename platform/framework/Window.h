@@ -161,6 +161,12 @@ class Window : public std::enable_shared_from_this<Window> {
       if (auto t = std::dynamic_pointer_cast<T>(w.shared())) return Ref<T>(t);
     return nullptr;
   }
+  // The open window of class T, or a new one (a window shared like a single instance).
+  template <class T>
+  static Ref<T> OpenOrCreate() {
+    if (auto open = FindOpen<T>()) return open;
+    return Create<T>();
+  }
   static std::vector<Ref<Window>> OpenWindows();
   // Lets go of windows that have closed (done by the event loop after each close).
   static void ReleaseClosedWindows();
@@ -207,6 +213,14 @@ class Window : public std::enable_shared_from_this<Window> {
   ::MouseCursor MouseCursor() const { return cursor_; }
 
   void AddControl(const std::shared_ptr<Control>& control);
+  // Makes a control of class T, names it and adds it to the window.
+  template <class T>
+  std::shared_ptr<T> AddNewControl(const std::string& name) {
+    auto control = std::make_shared<T>();
+    control->Name = name;
+    AddControl(control);
+    return control;
+  }
   Ref<Control> FindControl(const std::string& name) const;
   template <class T>
   Ref<T> ControlNamed(const std::string& name) const {
