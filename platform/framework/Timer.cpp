@@ -6,6 +6,8 @@
 
 Timer::Timer() : timer_(std::make_unique<QTimer>()) {
   timer_->setSingleShot(true);
+  // Coarse timers may fire up to 5% early; a period here is a promise.
+  timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { Fire(); });
   Arm();
 }
