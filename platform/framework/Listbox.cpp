@@ -405,11 +405,12 @@ Listbox::Listbox() : model_(nullptr) {
   view->setAcceptDrops(false);
   view->setDropIndicatorShown(false);
   view->setAutoScroll(true);
+  view->setSortingEnabled(false);
   view->header()->setSectionsMovable(false);
+  // After setSortingEnabled, which turns heading clicks off as it goes.
   view->header()->setSectionsClickable(true);
   view->header()->setStretchLastSection(true);
   view->header()->setSortIndicatorShown(false);
-  view->setSortingEnabled(false);
   SetWidget(view);
 
   QObject::connect(view->header(), &QHeaderView::sectionClicked, [this](int column) {

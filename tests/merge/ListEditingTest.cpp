@@ -186,18 +186,24 @@ TEST_F(MainWindowTest, SortIsStableInBothDirectionsAndIgnoresCase) {
 
 TEST_F(MainWindowTest, HeadingClicksAlternateTheDirectionStartingAscending) {
   SetDocs({"b.doc", "c.doc", "a.doc"});
+  win->Show();
   QTreeView* view = View();
-  emit view->header()->sectionClicked(0);
+  ClickHeading(view);
   EXPECT_EQ(win->iOrder, 1);
   EXPECT_EQ(RowTexts(), (Names{"a.doc", "b.doc", "c.doc"}));
-  emit view->header()->sectionClicked(0);
+  ClickHeading(view);
   EXPECT_EQ(win->iOrder, -1);
   EXPECT_EQ(RowTexts(), (Names{"c.doc", "b.doc", "a.doc"}));
   EXPECT_EQ(DocNames(), RowTexts());
-  // After "Sort" the next click sorts descending.
+  // After "Sort" the next click sorts descending, after "Reverse Sort" ascending.
   Tool("tbSort")->Action()->trigger();
-  emit view->header()->sectionClicked(0);
+  ClickHeading(view);
   EXPECT_EQ(win->iOrder, -1);
+  EXPECT_EQ(RowTexts(), (Names{"c.doc", "b.doc", "a.doc"}));
+  Tool("tbReverseSort")->Action()->trigger();
+  ClickHeading(view);
+  EXPECT_EQ(win->iOrder, 1);
+  EXPECT_EQ(RowTexts(), (Names{"a.doc", "b.doc", "c.doc"}));
 }
 
 TEST_F(MainWindowTest, SortingAnEmptyListOnlySetsTheDirection) {

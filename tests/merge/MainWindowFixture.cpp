@@ -1,6 +1,8 @@
 #include "tests/merge/MainWindowFixture.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QTest>
 #include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,12 @@
 #include "shell/FileTypes.h"
 #include "shell/Globals.h"
 #include "shell/MenuBar1.h"
+
+void ClickHeading(QTreeView* view) {
+  QHeaderView* header = view->header();
+  QPoint centre(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
 
 void MainWindowTest::SetUp() {
   // Reports go nowhere.

@@ -11,6 +11,9 @@
 
 class QTreeView;
 
+// A click on the heading of the list's first column, as the mouse makes it.
+void ClickHeading(QTreeView* view);
+
 // The main window with its protected members in reach.
 class TestMain : public frmMain {
  public:
