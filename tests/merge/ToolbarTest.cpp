@@ -2,7 +2,9 @@
 // menu with the two merge options.
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
+#include <optional>
 
 #include "merge/ToolbarExtensions.h"
 #include "shell/Pictures.h"
@@ -95,5 +97,82 @@ TEST_F(MainWindowTest, SettingsMenuShowsBothOptionsAndTogglesTheirCheckMarks) {
   EXPECT_TRUE(win->m_bLandscapeMode);
   EXPECT_FALSE(entries()[0]->isChecked());
   EXPECT_TRUE(entries()[1]->isChecked());
+  EXPECT_EQ(ReportLog(), "");
+}
+
+namespace {
+
+// The Settings menu opened as a click on the button opens it, and what it draws.
+QImage OpenAndGrab(QMenu* menu) {
+  menu->popup(QPoint(0, 0));
+  ProcessEventsFor(30);
+  return menu->grab().toImage();
+}
+
+// Where pic is drawn at its own size inside area: every opaque pixel matches.
+std::optional<QPoint> FindPicture(const QImage& img, QRect area, const QImage& pic) {
+  for (int y = area.top(); y + pic.height() - 1 <= area.bottom(); ++y) {
+    for (int x = area.left(); x + pic.width() - 1 <= area.right(); ++x) {
+      bool same = true;
+      for (int py = 0; same && py < pic.height(); ++py) {
+        for (int px = 0; same && px < pic.width(); ++px) {
+          QRgb want = pic.pixel(px, py), got = img.pixel(x + px, y + py);
+          if (qAlpha(want) < 255) continue;
+          same = std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                     std::abs(qBlue(want) - qBlue(got)) <= 24;
+        }
+      }
+      if (same) return QPoint(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// The dark pixels of an entry left of its icon: its check mark.
+int MarkPixels(const QImage& img, QRect entry, const QImage& icon) {
+  auto at = FindPicture(img, entry, icon);
+  EXPECT_TRUE(at) << "the entry shows its icon";
+  if (!at) return -1;
+  int dark = 0;
+  for (int y = entry.top(); y <= entry.bottom(); ++y)
+    for (int x = entry.left(); x < at->x(); ++x) dark += qGray(img.pixel(x, y)) < 100 ? 1 : 0;
+  return dark;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, AnOptionThatIsOnShowsAPlainCheckMarkBesideItsIcon) {
+  ASSERT_TRUE(Insert() && Landscape()) << "the option pictures are in the bundle";
+  const QImage pageBreaks = Insert()->Composed(), landscape = Landscape()->Composed();
+  win->Show();
+  QMenu* menu = Tool("tbSettings")->Action()->menu();
+  ASSERT_TRUE(menu);
+  auto entry = [&](int i) { return menu->actionGeometry(menu->actions()[i]); };
+  auto choose = [&](int i) {  // a click on the entry of the open menu
+    OpenAndGrab(menu);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, entry(i).center());
+    ProcessEventsFor(20);
+  };
+
+  QImage off = OpenAndGrab(menu);
+  menu->hide();
+  EXPECT_EQ(MarkPixels(off, entry(0), pageBreaks), 0);
+  EXPECT_EQ(MarkPixels(off, entry(1), landscape), 0);
+
+  choose(0);
+  ASSERT_TRUE(win->m_bAddPageBreak);
+  QImage on = OpenAndGrab(menu);
+  menu->hide();
+  EXPECT_GE(MarkPixels(on, entry(0), pageBreaks), 12) << "a mark that one sees at a glance";
+  EXPECT_EQ(MarkPixels(on, entry(1), landscape), 0) << "the option that is off shows none";
+
+  choose(1);
+  choose(0);
+  ASSERT_FALSE(win->m_bAddPageBreak);
+  ASSERT_TRUE(win->m_bLandscapeMode);
+  QImage swapped = OpenAndGrab(menu);
+  menu->hide();
+  EXPECT_EQ(MarkPixels(swapped, entry(0), pageBreaks), 0);
+  EXPECT_GE(MarkPixels(swapped, entry(1), landscape), 12);
   EXPECT_EQ(ReportLog(), "");
 }
