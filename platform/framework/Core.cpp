@@ -89,11 +89,51 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
 }
 
 std::u16string ConvertToUTF16(const std::string& utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
+  std::u16string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    int extra = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+    char32_t code = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
+    bool ok = extra >= 0 && i + extra < utf8.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      auto d = static_cast<unsigned char>(utf8[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      code = code << 6 | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8 either.
+    ok = ok && !(extra == 2 && code < 0x800) && !(extra == 3 && (code < 0x10000 || code > 0x10FFFF)) &&
+         !(code >= 0xD800 && code <= 0xDFFF);
+    if (!ok) {
+      out += static_cast<char16_t>(0xDC00 + c);
+      ++i;
+    } else if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+      i += extra + 1;
+    } else {
+      out += static_cast<char16_t>(code);
+      i += extra + 1;
+    }
+  }
+  return out;
 }
 
 std::string ConvertToUTF8(const std::u16string& utf16) {
-  return QString::fromStdU16String(utf16).toStdString();
+  std::string out;
+  size_t run = 0;
+  auto flush = [&](size_t end) { out += QString::fromStdU16String(utf16.substr(run, end - run)).toStdString(); };
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    bool paired = i > 0 && utf16[i - 1] >= 0xD800 && utf16[i - 1] <= 0xDBFF;
+    if (utf16[i] >= 0xDC80 && utf16[i] <= 0xDCFF && !paired) {
+      flush(i);
+      out += static_cast<char>(utf16[i] - 0xDC00);  // a byte that was not UTF-8
+      run = i + 1;
+    }
+  }
+  flush(utf16.size());
+  return out;
 }
 
 int StrComp(const std::string& a, const std::string& b) {

@@ -4,7 +4,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 
 #include "platform/framework/Application.h"
@@ -24,6 +25,7 @@
 namespace {
 
 const char* const kRowMime = "application/x-foliary-listbox-row";
+const char* const kUriList = "text/uri-list";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -314,13 +316,29 @@ class ListboxView : public QTreeView {
   std::vector<Ref<FolderItem>> DroppedFiles(const QMimeData* mime) const {
     std::vector<Ref<FolderItem>> files;
     if (!mime || !mime->hasUrls() || owner_->acceptedTypes_.empty()) return files;
-    for (const QUrl& url : mime->urls()) {
-      if (!url.isLocalFile()) continue;
-      QString path = url.toLocalFile();
-      if (MatchesFileTypes(owner_->acceptedTypes_, QFileInfo(path).fileName().toStdString()))
-        files.push_back(New<FolderItem>(path.toStdString()));
+    for (const std::string& path : LocalPaths(mime)) {
+      if (MatchesFileTypes(owner_->acceptedTypes_, std::filesystem::path(path).filename().string()))
+        files.push_back(New<FolderItem>(path));
     }
     return files;
+  }
+  // The local paths of a drop as bytes. A name that is not UTF-8 comes percent-encoded
+  // in the URI list; QUrl would turn its odd bytes into U+FFFD.
+  static std::vector<std::string> LocalPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime->hasFormat(kUriList)) {
+      for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+      return paths;
+    }
+    for (QByteArray line : mime->data(kUriList).split('\n')) {
+      line = line.trimmed();
+      if (line.isEmpty() || line.startsWith('#')) continue;
+      QUrl url = QUrl::fromEncoded(line);
+      if (!url.isLocalFile() || (!url.host().isEmpty() && url.host() != "localhost")) continue;
+      paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    }
+    return paths;
   }
   // The gap between rows nearest to pos: 0 above the first row, ListCount below the last.
   int GapAt(const QPoint& pos) const {

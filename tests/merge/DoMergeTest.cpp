@@ -1,5 +1,7 @@
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
@@ -160,4 +162,39 @@ TEST_F(DoMergeTest, FailureShowsTheErrorCodeAndLeavesNoOutput) {
     EXPECT_EQ(Status(), "Idle.");
     EXPECT_TRUE(Tool("tbAdd")->Enabled());
   }
+}
+
+// Linux allows any bytes in a file name. One that is not UTF-8 is chosen in the open
+// dialog (which gives names back as text, with U+FFFD for the odd byte) and dropped
+// from a file manager (which writes the byte percent-encoded); the merge opens it
+// and saves into a folder named that way, by the same bytes.
+TEST_F(DoMergeTest, AFileNameThatIsNotUtf8IsMergedByItsOwnBytes) {
+  const fs::path folder = home.Path() / "d\xE9p\xF4t";
+  const fs::path cafe = folder / "caf\xE9.docx", menu = folder / "m\xE9nu.doc";
+  fs::create_directories(folder);
+  fs::copy_file(testing_support::CorpusFolder() / "docx_minimal.docx", cafe);
+  fs::copy_file(testing_support::CorpusFolder() / "doc_sample_2p.doc", menu);
+  auto asText = [](const fs::path& p) { return QFile::encodeName(QFile::decodeName(p.c_str())).toStdString(); };
+  ASSERT_NE(asText(cafe), cafe.string());
+
+  seam.Answer(asText(cafe));
+  Tool("tbAdd")->Action()->trigger();
+  win->Show();
+  QMimeData mime;
+  mime.setData("text/uri-list", "file://" + QByteArray(menu.c_str()).toPercentEncoding("/") + "\r\n");
+  DropOn(static_cast<QTreeView*>(win->lst()->Widget()), &mime, QPoint(10, 10));
+  ASSERT_EQ(Globals::aFolderItems.Ubound(), 2);
+  EXPECT_EQ(Globals::aFolderItems(1)->Path(), cafe);
+  EXPECT_EQ(Globals::aFolderItems(2)->Path(), menu);
+  EXPECT_EQ(win->lst()->ListCount(), 2);
+
+  const fs::path out = folder / "merged.docx";
+  seam.Answer(asText(out));
+  seam.Answer("No");
+  win->DoMerge();
+  EXPECT_TRUE(seam.OfKind("MsgBox").empty()) << seam.OfKind("MsgBox").at(0).message;
+  ASSERT_EQ(seam.OfKind("MessageDialog").size(), 1u);
+  EXPECT_EQ(seam.OfKind("MessageDialog")[0].message, "New File Was Created");
+  EXPECT_TRUE(fs::is_regular_file(out));
+  EXPECT_EQ(ReportLog(), "");
 }

@@ -1,6 +1,7 @@
 #include "tests/merge/MainWindowFixture.h"
 
 #include <QAbstractItemModel>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
@@ -13,6 +14,14 @@
 #include "shell/FileTypes.h"
 #include "shell/Globals.h"
 #include "shell/MenuBar1.h"
+
+Qt::DropAction DropOn(QTreeView* view, QMimeData* mime, QPoint pos) {
+  QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(view->viewport(), &enter);
+  QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(view->viewport(), &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
 
 void ClickHeading(QTreeView* view) {
   QHeaderView* header = view->header();

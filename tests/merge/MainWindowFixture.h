@@ -2,6 +2,8 @@
 // A main window in a private home, with the dialog seam answering for the user.
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -9,7 +11,12 @@
 #include "merge/frmMain.h"
 #include "tests/support/TestSupport.h"
 
+class QMimeData;
 class QTreeView;
+
+// Drops mime on the list's rows at pos, as the desktop would (proposing a move, as
+// a file manager does with Shift held); returns the action the list took.
+Qt::DropAction DropOn(QTreeView* view, QMimeData* mime, QPoint pos);
 
 // A click on the heading of the list's first column, as the mouse makes it.
 void ClickHeading(QTreeView* view);
