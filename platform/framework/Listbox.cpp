@@ -446,7 +446,15 @@ Listbox::Listbox() : model_(nullptr) {
   QObject::connect(model_, &QAbstractItemModel::layoutChanged, forget);
 }
 
-Listbox::~Listbox() = default;
+Listbox::~Listbox() {
+  // The view is deleted later, from the event loop: until then it must neither be
+  // shown nor call back into this control.
+  ListboxView* view = View();
+  for (QObject* o : {static_cast<QObject*>(view), static_cast<QObject*>(view->header()),
+                     static_cast<QObject*>(view->selectionModel()), static_cast<QObject*>(model_)})
+    o->blockSignals(true);
+  view->hide();
+}
 
 ListboxView* Listbox::View() const { return static_cast<ListboxView*>(Widget()); }
 
