@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -157,9 +158,37 @@ class ListboxModel : public QAbstractTableModel {
 };
 
 // ---------------------------------------------------------------------------
+// The focus ring: a band in the highlight colour around a control, outside its
+// border, while the control has the keyboard focus. Linux styles draw none for a list.
+class FocusRing : public QWidget {
+ public:
+  static constexpr int kWidth = 3;
+  explicit FocusRing(QWidget* around) : QWidget(around->parentWidget()), around_(around) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+  void Follow() {
+    setGeometry(around_->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth));
+    raise();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kWidth));
+    p.drawRoundedRect(QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0), 2, 2);
+  }
+
+ private:
+  QWidget* around_;
+};
+
 class ListboxView : public QTreeView {
  public:
   explicit ListboxView(Listbox* owner) : owner_(owner) {}
+  ~ListboxView() override { delete ring_; }
 
   // Paints one cell through the owner's paint events; text is nullptr for the
   // empty rows below the last one.
@@ -194,14 +223,28 @@ class ListboxView : public QTreeView {
   void focusInEvent(QFocusEvent* e) override {
     QTreeView::focusInEvent(e);
     if (e->reason() == Qt::PopupFocusReason) return;
+    ShowRing(true);
     RunGuarded([this] { owner_->Event_GotFocus(); });
     viewport()->update();
   }
   void focusOutEvent(QFocusEvent* e) override {
     QTreeView::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason) return;
+    ShowRing(false);
     RunGuarded([this] { owner_->Event_LostFocus(); });
     viewport()->update();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QTreeView::resizeEvent(e);
+    if (ring_ && ring_->isVisible()) ring_->Follow();
+  }
+  void moveEvent(QMoveEvent* e) override {
+    QTreeView::moveEvent(e);
+    if (ring_ && ring_->isVisible()) ring_->Follow();
+  }
+  void hideEvent(QHideEvent* e) override {
+    QTreeView::hideEvent(e);
+    if (ring_) ring_->hide();
   }
 
   void startDrag(Qt::DropActions) override {
@@ -295,6 +338,19 @@ class ListboxView : public QTreeView {
   }
 
  private:
+  void ShowRing(bool show) {
+    if (!show || !owner_->focusRing_ || !parentWidget()) {
+      if (ring_) ring_->hide();
+      return;
+    }
+    if (!ring_ || ring_->parentWidget() != parentWidget()) {
+      delete ring_;
+      ring_ = new FocusRing(this);
+    }
+    ring_->Follow();
+    ring_->show();
+  }
+
   // Dropped files are only ever copied: a file manager told "moved" would delete them.
   static void AcceptAsCopy(QDropEvent* e) {
     e->setDropAction(Qt::CopyAction);
@@ -351,6 +407,7 @@ class ListboxView : public QTreeView {
   Listbox* owner_;
   int pressedRow_ = -1;
   int dropGap_ = -1;
+  QPointer<FocusRing> ring_;
 };
 
 void ListboxView::PaintCell(QPainter* p, const QRect& rect, int row, int column, const QString* text) const {
@@ -507,7 +564,10 @@ void Listbox::AutoHideScrollbars(bool value) {
     View()->setVerticalScrollBarPolicy(value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
 }
 void Listbox::TabStop(bool value) { View()->setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus); }
-void Listbox::UseFocusRing(bool value) { View()->setAttribute(Qt::WA_MacShowFocusRect, value); }
+void Listbox::UseFocusRing(bool value) {
+  focusRing_ = value;
+  View()->setAttribute(Qt::WA_MacShowFocusRect, value);
+}
 void Listbox::AcceptFileDrop(const std::string& fileTypeName) {
   acceptedTypes_ += (acceptedTypes_.empty() ? "" : ";") + fileTypeName;
   View()->setAcceptDrops(true);
