@@ -248,6 +248,7 @@ class Window : public std::enable_shared_from_this<Window> {
   friend class WindowHost;
   void Build();
   void ApplyPlacement();
+  void KeepOnScreen();
   void ClosedByUser();  // the close box or Close()
   void NoteRaised();    // shown or activated: now the front window
 
