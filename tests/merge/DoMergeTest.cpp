@@ -128,7 +128,13 @@ TEST_F(DoMergeTest, MergesAndOpensTheResultOnYes) {
     statuses.push_back(Status());
     progress.push_back(win->pBar()->Value());
     EXPECT_TRUE(win->pBar()->Visible());
-    EXPECT_TRUE(win->lst()->RowPicture(0) || !checked()) << "rows carry the check mark while the result is shown";
+    ASSERT_TRUE(checked()) << "the check picture is in the bundle";
+    QImage drawn = View()->viewport()->grab().toImage();
+    for (int r = 0; r < win->lst()->ListCount(); ++r) {
+      EXPECT_EQ(win->lst()->RowPicture(r), checked()) << "row " << r << " carries the check mark";
+      QRect row = View()->visualRect(View()->model()->index(r, 0));
+      EXPECT_TRUE(FindPicture(drawn, row, checked()->Composed())) << "row " << r << " shows it";
+    }
   };
   seam.Answer(Out().string());
   seam.Answer("Yes");

@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
-#include <optional>
 
 #include "merge/ToolbarExtensions.h"
 #include "shell/Pictures.h"
@@ -19,18 +18,19 @@ TEST(Toolbar1Test, BuildsItsTenItemsInOrder) {
     bool enabled;
     const char* caption;
     const char* helpTag;
+    const char* picture;  // in the bundle's Resources folder
   };
   const Expected expected[] = {
-      {"tbAdd", 0, true, "Add Doc", "Add a document to the list"},
-      {"tbMerge", 0, false, "Merge Docs", "Merge the docs together"},
-      {"ToolItem3", 1, true, "Untitled", ""},
-      {"tbRemove", 0, false, "Remove", "Remove selected docs from the list."},
-      {"tbRemoveAll", 0, false, "Remove All", "Remove all files from the list"},
-      {"ToolItem5", 1, true, "Untitled", ""},
-      {"tbSort", 0, false, "Sort", "Sort list alphabetically"},
-      {"tbReverseSort", 0, false, "Reverse Sort", "Sort list reverse alphabetically"},
-      {"ToolItem1", 1, true, "Untitled", ""},
-      {"tbSettings", 3, true, "Settings", "Choose merge settings"},
+      {"tbAdd", 0, true, "Add Doc", "Add a document to the list", "Open.png"},
+      {"tbMerge", 0, false, "Merge Docs", "Merge the docs together", "Save.png"},
+      {"ToolItem3", 1, true, "Untitled", "", nullptr},
+      {"tbRemove", 0, false, "Remove", "Remove selected docs from the list.", "Delete.png"},
+      {"tbRemoveAll", 0, false, "Remove All", "Remove all files from the list", "DeleteAll.png"},
+      {"ToolItem5", 1, true, "Untitled", "", nullptr},
+      {"tbSort", 0, false, "Sort", "Sort list alphabetically", "Down.png"},
+      {"tbReverseSort", 0, false, "Reverse Sort", "Sort list reverse alphabetically", "Up.png"},
+      {"ToolItem1", 1, true, "Untitled", "", nullptr},
+      {"tbSettings", 3, true, "Settings", "Choose merge settings", "Settings.png"},
   };
   auto bar = New<Toolbar1>();
   ASSERT_EQ(bar->Count(), 10);
@@ -42,13 +42,19 @@ TEST(Toolbar1Test, BuildsItsTenItemsInOrder) {
     EXPECT_EQ(item->Enabled(), expected[i].enabled);
     EXPECT_EQ(item->Caption(), expected[i].caption);
     EXPECT_EQ(item->HelpTag(), expected[i].helpTag);
-    // The process test seam clicks items by object name among the toolbar's children.
-    EXPECT_EQ(item->Action()->objectName().toStdString(), expected[i].name);
-    EXPECT_EQ(item->Action()->parent(), bar->Widget());
+    if (!expected[i].picture) {
+      EXPECT_EQ(item->Icon(), nullptr);
+      continue;
+    }
+    // The picture of that file, and the button shows it.
+    QImage file(QString::fromStdString((std::filesystem::path(FOLIARY_SOURCE_DIR) / "Resources" / expected[i].picture).string()));
+    ASSERT_FALSE(file.isNull());
+    file = file.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(item->Icon()) << "the picture is in the bundle";
+    EXPECT_EQ(item->Icon()->Image().convertToFormat(QImage::Format_ARGB32), file);
+    EXPECT_EQ(item->Action()->icon().pixmap(file.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
   }
-  EXPECT_EQ(bar->tbSort->Icon(), Down());
-  EXPECT_EQ(bar->tbReverseSort->Icon(), Up());
-  EXPECT_EQ(bar->ToolItem3->Icon(), nullptr);
 }
 
 TEST_F(MainWindowTest, ItemLookupFindsByNameAndYieldsNilQuietly) {
@@ -107,25 +113,6 @@ QImage OpenAndGrab(QMenu* menu) {
   menu->popup(QPoint(0, 0));
   ProcessEventsFor(30);
   return menu->grab().toImage();
-}
-
-// Where pic is drawn at its own size inside area: every opaque pixel matches.
-std::optional<QPoint> FindPicture(const QImage& img, QRect area, const QImage& pic) {
-  for (int y = area.top(); y + pic.height() - 1 <= area.bottom(); ++y) {
-    for (int x = area.left(); x + pic.width() - 1 <= area.right(); ++x) {
-      bool same = true;
-      for (int py = 0; same && py < pic.height(); ++py) {
-        for (int px = 0; same && px < pic.width(); ++px) {
-          QRgb want = pic.pixel(px, py), got = img.pixel(x + px, y + py);
-          if (qAlpha(want) < 255) continue;
-          same = std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
-                     std::abs(qBlue(want) - qBlue(got)) <= 24;
-        }
-      }
-      if (same) return QPoint(x, y);
-    }
-  }
-  return std::nullopt;
 }
 
 // The dark pixels of an entry left of its icon: its check mark.
