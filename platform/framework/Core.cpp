@@ -91,30 +91,16 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
 std::u16string ConvertToUTF16(const std::string& utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto c = static_cast<unsigned char>(utf8[i]);
-    int extra = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
-    char32_t code = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
-    bool ok = extra >= 0 && i + extra < utf8.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      auto d = static_cast<unsigned char>(utf8[i + k]);
-      ok = (d & 0xC0) == 0x80;
-      code = code << 6 | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8 either.
-    ok = ok && !(extra == 2 && code < 0x800) && !(extra == 3 && (code < 0x10000 || code > 0x10FFFF)) &&
-         !(code >= 0xD800 && code <= 0xDFFF);
-    if (!ok) {
-      out += static_cast<char16_t>(0xDC00 + c);
-      ++i;
-    } else if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-      i += extra + 1;
+  for (size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    size_t length = std::min<size_t>(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4, utf8.size() - i);
+    QByteArrayView sequence(utf8.data() + i, static_cast<qsizetype>(length));
+    if (lead < 0x80 || sequence.isValidUtf8()) {
+      out += QString::fromUtf8(sequence).toStdU16String();
+      i += length;
     } else {
-      out += static_cast<char16_t>(code);
-      i += extra + 1;
+      out += static_cast<char16_t>(0xDC00 + lead);
+      ++i;
     }
   }
   return out;
