@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/framework/Application.h"
@@ -71,6 +72,10 @@ bool RunStep(const std::string& verb, const std::string& arg) {
     if (Clock::now() < waitUntil) return false;
     waiting = false;
     return true;
+  }
+  if (verb == "waitfor") {
+    std::error_code ec;
+    return std::filesystem::exists(arg, ec);
   }
   if (verb == "quit") {
     Quit(0);
