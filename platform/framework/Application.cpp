@@ -1,7 +1,5 @@
 #include "platform/framework/Application.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>

@@ -111,7 +111,10 @@ bool RunStep(const std::string& verb, const std::string& arg) {
           }
         }
       }
-      if (auto item = FindItem(w->MenuBar(), arg, byText)) {
+      // A window without a menu bar of its own reaches the application's.
+      auto bar = w->MenuBar();
+      if (!bar && Application::Current()) bar = Application::Current()->MenuBar();
+      if (auto item = FindItem(bar, arg, byText)) {
         item->Choose();
         return true;
       }

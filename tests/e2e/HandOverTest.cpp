@@ -271,3 +271,36 @@ TEST(HandOverProcess, ALaunchStartsItsOwnWindowUnlessItsOwnProgramTakesTheDocume
     }
   }
 }
+
+// Without a runtime folder the program makes a private folder of its own in the
+// temporary folder; one that anybody may write into is not used at all.
+TEST(HandOverProcess, WithoutARuntimeFolderOnlyAPrivateFolderIsUsed) {
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "a folder open to all" : "no folder yet");
+    testing_support::TempHome home;
+    home.Agree();
+    fs::path tmp = home.Path() / "tmp", own = tmp / ("foliary-" + std::to_string(geteuid()));
+    fs::create_directories(tmp);
+    if (open) {
+      fs::create_directories(own);
+      fs::permissions(own, fs::perms::all, fs::perm_options::replace);
+    }
+    ProgramRun run(home);
+    run.Env("XDG_RUNTIME_DIR", "");
+    run.Env("TMPDIR", tmp.string());
+    run.Steps({run.WaitForGo(), "quit"});
+    run.Start();
+    ASSERT_TRUE(run.WaitForLog("Window", "Foliary")) << run.Output();
+    int sockets = 0;
+    for (const auto& e : fs::directory_iterator(own)) sockets += fs::is_socket(e.status());
+    if (open) {
+      EXPECT_EQ(sockets, 0);
+    } else {
+      EXPECT_EQ(sockets, 1);
+      EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    run.Go();
+    ASSERT_TRUE(run.Finish(15000)) << run.Output();
+    EXPECT_EQ(run.ExitCode(), 0);
+  }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,10 @@ TEST_F(StartUpTest, AFailedStartIsReportedAndEndsWithItsLog) {
   } cases[] = {
       {"Library is a file", [](const fs::path& h) { std::ofstream(h / "Library") << "not a folder"; }},
       {"home is missing", [](const fs::path& h) { setenv("HOME", (h / "gone").c_str(), 1); }},
+      {"home is read-only",
+       [](const fs::path& h) {
+         fs::permissions(h, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+       }},
       {"Marrowfell is a file",
        [](const fs::path& h) {
          fs::create_directories(h / "Library" / "Application Support");
@@ -175,6 +180,7 @@ TEST_F(StartUpTest, AFailedStartIsReportedAndEndsWithItsLog) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "home is read-only" && geteuid() == 0) continue;  // root writes anyway
     testing_support::TempHome home;
     c.spoil(home.Path());
     testing_support::SeamRecorder seam;
