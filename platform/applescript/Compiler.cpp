@@ -69,6 +69,9 @@ std::vector<Token> Tokenize(const std::u16string& text) {
         char32_t code = d;
         if (d >= 0xD800 && d <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
           code = 0x10000 + ((d - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (d >= 0xDC80 && d <= 0xDCFF) {
+          value += static_cast<char>(d - 0xDC00);  // a byte of a path that is not UTF-8, kept as it is
+          continue;
         } else if (d >= 0xD800 && d <= 0xDFFF) {
           Fail(errors::kExpected, line, "Expected a character but found half of a UTF-16 pair.");
         }

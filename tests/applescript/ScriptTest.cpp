@@ -143,6 +143,19 @@ TEST(Literals, HalfASurrogatePairDoesNotCompile) {
   AppleScriptMBS s;
   s.Compile(u"set x to \"\xD800\"");
   EXPECT_EQ(s.Lasterror, -2741);
+  s.Compile(u"set x to \"\xDC7F\"");
+  EXPECT_EQ(s.Lasterror, -2741);
+}
+
+// A path byte that is not UTF-8 comes as the lone surrogate U+DC80 to U+DCFF and
+// reaches the word processor as that byte.
+TEST(Literals, ABytePassedAsALoneSurrogateReachesTheCommandUnchanged) {
+  AppleScriptMBS s;
+  s.Compile(U("tell application \"Microsoft Word\"\rset myPath to \"/nonexistent/caf") + u"\xDCE9" +
+            U(".doc\"\ropen myPath\rend tell"));
+  s.Execute();
+  EXPECT_EQ(s.Lasterror, -43);
+  EXPECT_NE(s.LasterrorMessage.find("/nonexistent/caf\xE9.doc"), std::string::npos) << s.LasterrorMessage;
 }
 
 // Errors a run meets before it needs the word processor: no office starts for them.
