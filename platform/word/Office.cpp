@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,7 +195,8 @@ void RemoveStaleOffices() {
   const std::string pipes = PipePath(prefix).filename().string();
   for (const auto& entry : std::filesystem::directory_iterator(PipePath(prefix).parent_path(), ec)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind(pipes, 0) == 0 && entry.is_socket(ec) && Gone(static_cast<pid_t>(std::atol(name.c_str() + pipes.size()))))
+    if (name.rfind(pipes, 0) == 0 && entry.is_socket(ec) &&
+        Gone(static_cast<pid_t>(std::atol(name.c_str() + pipes.size()))))
       std::filesystem::remove(entry.path(), ec);
   }
 }
@@ -234,11 +235,12 @@ rlim_t MemoryLimit(unsigned long long setting) {
   constexpr unsigned long long floor = 2ULL << 30;
   unsigned long long limit = setting;
   if (limit == 0) {
-    limit = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) / 2;
-    limit = std::max(limit, floor);
+    const auto pages = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES));
+    limit = std::max(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) / 2, floor);
   }
   rlimit current{};
-  if (getrlimit(RLIMIT_AS, &current) == 0 && current.rlim_max != RLIM_INFINITY) limit = std::min<unsigned long long>(limit, current.rlim_max);
+  if (getrlimit(RLIMIT_AS, &current) == 0 && current.rlim_max != RLIM_INFINITY)
+    limit = std::min<unsigned long long>(limit, current.rlim_max);
   return static_cast<rlim_t>(limit);
 }
 
@@ -464,7 +466,7 @@ bool Office::Disarm() {
 
 bool Office::OutOfMemory() const {
   std::lock_guard lock(mutex_);
-  return peak_ >= memoryLimit_ / 4 * 3;
+  return memoryLimit_ > 0 && peak_ >= memoryLimit_ / 4 * 3;
 }
 
 bool Office::TimedOut() const {

@@ -223,7 +223,8 @@ TEST(Office, KilledSaveLeavesNothingForLong) {
   fs::create_directories(out);
   std::u16string script = MergeScript(out / "merged.docx", std::vector<fs::path>(10, in / "doc_pictures.doc"), false, false);
   std::u16string saves;
-  for (int i = 0; i < 40; ++i) saves += U("save as newDoc file name \"" + (out / ("copy " + std::to_string(i) + ".docx")).string() + "\"\r");
+  for (int i = 0; i < 40; ++i)
+    saves += U("save as newDoc file name \"" + (out / ("copy " + std::to_string(i) + ".docx")).string() + "\"\r");
   script.insert(script.find(u"save as newDoc"), saves);
   std::string utf8;
   for (char16_t c : script) utf8 += static_cast<char>(c);  // the script is ASCII

@@ -138,7 +138,8 @@ WordBundle::~WordBundle() { unsetenv("FOLIARY_APPLICATIONS"); }
 void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string out, directory;
   for (const auto& [name, data] : entries) {
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     const std::string packed = Deflate(data);
     auto fields = [&](std::string& h) {
       for (uint16_t v : {20, 0, 8, 0, 0x21}) Put16(h, v);  // version, flags, deflate, 1980-01-01
