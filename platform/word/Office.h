@@ -5,6 +5,8 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -84,7 +86,7 @@ class Office {
 };
 
 // A new, empty hidden file in a folder, for a save to write before it is renamed into
-// place. Its name is short and the same for every target, so that it fits beside a
+// place. Its name is short and owes nothing to the target's, so that it fits beside a
 // name of any length; it names this process, so that what a program killed mid-save
 // left behind is known as such and removed here. Empty when the folder can't be written.
 std::filesystem::path SaveTemporary(const std::filesystem::path& folder);
