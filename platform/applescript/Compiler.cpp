@@ -143,12 +143,18 @@ class Parser {
                                       Describe(t) + " can't go after this statement.");
   }
 
+  // Blocks are parsed (and later run) recursively: their depth is bounded, so that
+  // no script can exhaust the stack.
+  static constexpr int kMaxDepth = 256;
+
   std::vector<Statement> Block(bool inWord, bool closedByEnd) {
+    if (++depth_ > kMaxDepth) Fail(errors::kNestedTooDeeply, Peek().line, "Tell statements are nested too deeply.");
     std::vector<Statement> statements;
     for (;;) {
       while (Peek().kind == Token::Kind::EndOfLine) Next();
       if (Peek().kind == Token::Kind::EndOfScript) {
         if (closedByEnd) Expected("\"end\"");
+        --depth_;
         return statements;
       }
       if (At("end")) {
@@ -156,6 +162,7 @@ class Parser {
         Next();
         if (At("tell")) Next();
         EndOfStatement();
+        --depth_;
         return statements;
       }
       statements.push_back(Line(inWord));
@@ -305,6 +312,7 @@ class Parser {
 
   std::vector<Token> tokens_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace
