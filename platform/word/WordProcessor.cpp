@@ -27,6 +27,7 @@
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
@@ -162,6 +163,53 @@ Options ReadOptions(const std::filesystem::path& appBundle) {
   return options;
 }
 
+namespace {
+
+// FOLIARY_WORD_TIMES names a file to which a session appends, at its end, the wall
+// time of each command summed over the session: the benchmark's breakdown.
+class CommandTimes {
+ public:
+  CommandTimes() {
+    if (const char* file = std::getenv("FOLIARY_WORD_TIMES"); file && *file) file_ = file;
+  }
+  ~CommandTimes() { Write(); }
+  CommandTimes(const CommandTimes&) = delete;
+  CommandTimes& operator=(const CommandTimes&) = delete;
+
+  class Scope {
+   public:
+    Scope(CommandTimes& times, const char* what)
+        : times_(times.file_.empty() ? nullptr : &times), what_(what), start_(std::chrono::steady_clock::now()) {}
+    ~Scope() {
+      if (!times_) return;
+      auto& [count, seconds] = times_->sums_[what_];
+      ++count;
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    CommandTimes* times_;
+    const char* what_;
+    std::chrono::steady_clock::time_point start_;
+  };
+  Scope Time(const char* what) { return Scope(*this, what); }
+
+  void Write() {
+    if (file_.empty() || sums_.empty()) return;
+    std::ofstream out(file_, std::ios::app);
+    for (const auto& [what, sum] : sums_) out << what << '\t' << sum.first << '\t' << sum.second << '\n';
+    sums_.clear();
+  }
+
+ private:
+  std::string file_;
+  std::map<std::string, std::pair<int, double>> sums_;
+};
+
+}  // namespace
+
 struct WordProcessor::Impl {
   // Every question to the office is a round trip of a few tenths of a millisecond, so
   // what a document is asked for more than once is kept: a hidden document keeps its
@@ -177,6 +225,7 @@ struct WordProcessor::Impl {
 
   explicit Impl(Options options) : office(std::move(options)) {}
 
+  CommandTimes times;
   Office office;
   std::map<DocumentId, Document> documents;
   std::vector<DocumentId> front;  // front-to-back; the first is the active document
@@ -525,10 +574,19 @@ struct WordProcessor::Impl {
         Reference<css::frame::XStorable> storable(model, UNO_QUERY_THROW);
         auto args = Props({Prop("FilterName", css::uno::Any(OUString::createFromAscii(SaveFilter(target)))),
                                                   Prop("Overwrite", css::uno::Any(true))});
-        // Saved as laid out, as the office saves a document it shows; locked again
-        // afterwards for whatever is pasted next.
+        // Saved as the office would have it after its background work on a document
+        // whose controllers are not locked: laid out to its last page, its statistics
+        // (pages, words) counted. Locked again afterwards for whatever is pasted next.
         int locks = 0;
         for (; model->hasControllersLocked(); ++locks) model->unlockControllers();
+        try {
+          Reference<css::text::XPageCursor>(ViewCursor(Get(id)), UNO_QUERY_THROW)->jumpToLastPage();
+        } catch (const css::lang::DisposedException&) {
+          throw;
+        } catch (const css::uno::RuntimeException&) {
+          // No text selection to move (a picture is selected): the save lays out what it needs.
+        }
+        Reference<css::beans::XPropertySet>(model, UNO_QUERY_THROW)->getPropertyValue("WordCount");
         try {
           storable->storeToURL(ToOUString(FileURL(temp)), args);
         } catch (const css::io::IOException& e) {
@@ -561,71 +619,24 @@ struct WordProcessor::Impl {
   }
 };
 
-namespace {
-
-// FOLIARY_WORD_TIMES names a file to which a session appends, at its end, the wall
-// time of each command summed over the session: the benchmark's breakdown.
-class CommandTimes {
- public:
-  CommandTimes() {
-    if (const char* file = std::getenv("FOLIARY_WORD_TIMES"); file && *file) file_ = file;
-  }
-  ~CommandTimes() { Write(); }
-  class Scope {
-   public:
-    Scope(CommandTimes& times, const char* what)
-        : times_(times.file_.empty() ? nullptr : &times), what_(what), start_(std::chrono::steady_clock::now()) {}
-    ~Scope() {
-      if (!times_) return;
-      auto& [count, seconds] = times_->sums_[what_];
-      ++count;
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-   private:
-    CommandTimes* times_;
-    const char* what_;
-    std::chrono::steady_clock::time_point start_;
-  };
-  void Write() {
-    if (file_.empty() || sums_.empty()) return;
-    std::ofstream out(file_, std::ios::app);
-    for (const auto& [what, sum] : sums_) out << what << '\t' << sum.first << '\t' << sum.second << '\n';
-    sums_.clear();
-  }
-
- private:
-  std::string file_;
-  std::map<std::string, std::pair<int, double>> sums_;
-};
-
-CommandTimes& Times() {
-  static CommandTimes times;
-  return times;
-}
-
-}  // namespace
-
-CommandTimes::Scope Timed(const char* what) { return CommandTimes::Scope(Times(), what); }
 
 WordProcessor::WordProcessor(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 WordProcessor::~WordProcessor() {
   if (impl_->office.Running()) {
-    auto timed = Timed("quit");
+    auto timed = impl_->times.Time("quit");
     impl_->Shutdown();
   }
   impl_->Shutdown();
-  Times().Write();
 }
 
 void WordProcessor::Activate() {
-  auto timed = Timed("activate");
+  auto timed = impl_->times.Time("activate");
   impl_->Start();
 }
 
 DocumentId WordProcessor::CreateNewDocument() {
-  auto timed = Timed("create new document");
+  auto timed = impl_->times.Time("create new document");
   return impl_->Command("create new document", [&] {
     auto args = Props({Prop("Hidden", css::uno::Any(true))});
     auto doc = impl_->Load("private:factory/swriter", args);
@@ -634,7 +645,7 @@ DocumentId WordProcessor::CreateNewDocument() {
 }
 
 DocumentId WordProcessor::Open(const std::string& path) {
-  auto timed = Timed("open");
+  auto timed = impl_->times.Time("open");
   return impl_->Open(path);
 }
 
@@ -653,12 +664,12 @@ void WordProcessor::ActivateDocument(DocumentId doc) {
 }
 
 void WordProcessor::SelectAll(DocumentId doc) {
-  auto timed = Timed("select");
+  auto timed = impl_->times.Time("select");
   impl_->SelectAll(doc);
 }
 
 void WordProcessor::CopySelection() {
-  auto timed = Timed("copy object selection");
+  auto timed = impl_->times.Time("copy object selection");
   DocumentId id = impl_->Active();
   impl_->copied = impl_->Command("copy", [&] {
     Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).controller, UNO_QUERY_THROW);
@@ -667,32 +678,32 @@ void WordProcessor::CopySelection() {
 }
 
 void WordProcessor::PasteSelection() {
-  auto timed = Timed("paste object selection");
+  auto timed = impl_->times.Time("paste object selection");
   impl_->Paste();
 }
 
 void WordProcessor::InsertPageBreak() {
-  auto timed = Timed("insert page");
+  auto timed = impl_->times.Time("insert page");
   impl_->InsertPageBreak();
 }
 
 void WordProcessor::TogglePortrait(DocumentId doc) {
-  auto timed = Timed("toggle portrait");
+  auto timed = impl_->times.Time("toggle portrait");
   impl_->TogglePortrait(doc);
 }
 
 void WordProcessor::SaveAs(DocumentId doc, const std::string& path) {
-  auto timed = Timed("save as");
+  auto timed = impl_->times.Time("save as");
   impl_->SaveAs(doc, path);
 }
 
 void WordProcessor::Close(DocumentId doc) {
-  auto timed = Timed("close");
+  auto timed = impl_->times.Time("close");
   impl_->Close(doc);
 }
 
 void WordProcessor::Quit() {
-  auto timed = Timed("quit");
+  auto timed = impl_->times.Time("quit");
   impl_->Shutdown();
 }
 
