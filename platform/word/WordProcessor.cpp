@@ -3,29 +3,42 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexReplace.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
-#include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XChapterNumberingSupplier.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XRedline.hpp>
+#include <com/sun/star/text/XRelativeTextContentInsert.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/implbase1.hxx>
 
@@ -142,6 +155,16 @@ struct WordProcessor::Impl {
   // Every question to the office is a round trip of a few tenths of a millisecond, so
   // what a document is asked for more than once is kept: a hidden document keeps its
   // one view, its body and its view cursor until it closes.
+  // A pending tracked change of a copied document. The copy applies every change
+  // (the office drops deleted text from what it copies), so each one travels as a
+  // bookmark and is made a tracked change again where it is pasted.
+  struct Revision {
+    OUString bookmark;  // around inserted text, or around a marker where deleted text was
+    OUString type;      // "Insert" or "Delete"
+    Sequence<css::beans::PropertyValue> properties;  // author, date, comment
+    OUString deleted;   // the deleted text, paragraphs separated by LF
+  };
+
   struct Document {
     Reference<css::frame::XModel> model;
     std::string name;
@@ -149,6 +172,9 @@ struct WordProcessor::Impl {
     Reference<css::text::XText> body;                 // at first use
     Reference<css::text::XTextViewCursor> viewCursor;  // at first use
     Reference<css::text::XParagraphCursor> end;        // at first use; moved to the end before each use
+    bool opened = false;    // opened from a file, so its copy in memory is ours to shape
+    bool prepared = false;  // shaped for copying whole (once)
+    std::vector<Revision> revisions;
   };
 
   explicit Impl(Options options) : office(std::move(options)) {}
@@ -158,18 +184,19 @@ struct WordProcessor::Impl {
   std::vector<DocumentId> front;  // front-to-back; the first is the active document
   DocumentId nextId = 1;
   int untitled = 0;
+  int numberingNames = 0;  // names each opened document's list styles apart
   Reference<css::datatransfer::XTransferable> copied;
-  Reference<css::frame::XDispatchHelper> dispatcher;
+  std::vector<Revision> copiedRevisions;
+  int revisionMarks = 0;  // names the revisions' bookmarks, unique in a session
 
   void Start() {
     if (office.Running()) return;
     office.Start();
-    dispatcher = css::frame::DispatchHelper::create(office.Context());
   }
 
   void Forget() {
     copied.clear();
-    dispatcher.clear();
+    copiedRevisions.clear();
     documents.clear();
     front.clear();
   }
@@ -255,7 +282,7 @@ struct WordProcessor::Impl {
       throw Error(errors::kNotWordDocument, "Not a text document: " + Quoted(name) + ".");
     }
     DocumentId id = nextId++;
-    documents[id] = Document{model, std::move(name), controller, {}, {}, {}};
+    documents[id] = Document{model, std::move(name), controller, {}, {}, {}, false, false, {}};
     BringToFront(id);
     return id;
   }
@@ -278,18 +305,6 @@ struct WordProcessor::Impl {
     }
     doc.end->gotoEnd(false);
     return doc.end;
-  }
-
-  // The text of the controller's selection, however many ranges it has.
-  static std::string SelectedText(Document& doc) {
-    Reference<css::view::XSelectionSupplier> s(doc.controller, UNO_QUERY_THROW);
-    Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
-    std::string text;
-    for (sal_Int32 i = 0; ranges.is() && i < ranges->getCount(); ++i) {
-      Reference<css::text::XTextRange> r(ranges->getByIndex(i), UNO_QUERY);
-      if (r.is()) text += ToUtf8(r->getString());
-    }
-    return text;
   }
 
   DocumentId Open(const std::string& path) {
@@ -332,31 +347,255 @@ struct WordProcessor::Impl {
         Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
         throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
       }
-      return Add(doc, file.filename().string());
+      DocumentId id = Add(doc, file.filename().string());
+      documents[id].opened = true;
+      return id;
     });
   }
 
+  // The selection is one text range from the body's start to its end. Select All is
+  // no use here: it widens from a table cell, a section or a frame one step at a time
+  // and loses what it cannot reach. A text range holds everything from its start to
+  // its end, provided that the body begins and ends in a paragraph of its own: a
+  // document opened from a file gets one before a table or section that begins it,
+  // and after a section that ends it, in the office's copy only.
   void SelectAll(DocumentId id) {
     Command("select", [&] {
       Document& doc = Get(id);
-      Reference<css::frame::XDispatchProvider> frame(doc.controller->getFrame(), UNO_QUERY_THROW);
-      const auto& body = Body(doc);
-      ViewCursor(doc)->gotoRange(body->getStart(), false);
-      dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
-      if (SpansBody(doc)) return;
-      std::string whole = ToUtf8(body->getString());
-      // Select All widens step by step from a table cell, a table, a section or a
-      // frame; repeat until the selection holds the whole body, or stops growing.
-      std::string selected, before;
-      for (int i = 0; i < 8; ++i) {
-        dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
-        selected = SelectedText(doc);
-        if (selected == whole || (i >= 2 && selected == before)) break;
-        before = selected;
+      if (doc.opened && !doc.prepared) {
+        Prepare(doc);
+        doc.prepared = true;
       }
-      if (selected.size() < whole.size())
+      // A document we made ourselves begins and ends with paragraphs, unless a script
+      // put a table or section there by other means; one we shaped does.
+      const bool edgesOpen = doc.prepared || (!Leading(doc).first.is() && !Trailing(doc).is());
+      const auto& body = Body(doc);
+      Reference<css::text::XTextCursor> whole = body->createTextCursor();
+      whole->gotoStart(false);
+      whole->gotoEnd(true);
+      Reference<css::view::XSelectionSupplier>(doc.controller, UNO_QUERY_THROW)->select(css::uno::Any(whole));
+      if (!edgesOpen || !SpansBody(doc))
         throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
     });
+  }
+
+  // The office's copy of an opened document, shaped so that a whole-body copy takes
+  // it as it is: nothing here is ever saved.
+  void Prepare(Document& doc) {
+    Reference<css::beans::XPropertySet> settings(doc.model, UNO_QUERY_THROW);
+    bool recording = false;
+    settings->getPropertyValue("RecordChanges") >>= recording;
+    if (recording) settings->setPropertyValue("RecordChanges", css::uno::Any(false));  // our own edits are no changes
+    MarkRevisions(doc);
+    OpenEdges(doc);
+    OwnNumbering(doc);
+  }
+
+  // What the body begins with when that is not a paragraph of its own: a table, or the
+  // outermost section around its first paragraph (a table of contents is one). Second:
+  // the table or first paragraph, which holds the page style the document begins with.
+  static std::pair<Reference<css::text::XTextContent>, Reference<css::beans::XPropertySet>> Leading(Document& doc) {
+    Reference<css::container::XEnumerationAccess> paragraphs(Body(doc), UNO_QUERY_THROW);
+    auto e = paragraphs->createEnumeration();
+    if (!e->hasMoreElements()) return {};
+    Reference<css::lang::XServiceInfo> first(e->nextElement(), UNO_QUERY);
+    if (!first.is()) return {};
+    Reference<css::beans::XPropertySet> props(first, UNO_QUERY);
+    if (first->supportsService("com.sun.star.text.TextTable")) return {Reference<css::text::XTextContent>(first, UNO_QUERY), props};
+    return {OutermostSection(props), props};
+  }
+
+  // The outermost section around the body's last paragraph, if any.
+  static Reference<css::text::XTextContent> Trailing(Document& doc) {
+    return OutermostSection(Reference<css::beans::XPropertySet>(End(doc), UNO_QUERY));
+  }
+
+  static Reference<css::text::XTextContent> OutermostSection(const Reference<css::beans::XPropertySet>& where) {
+    Reference<css::text::XTextSection> section;
+    if (where.is()) where->getPropertyValue("TextSection") >>= section;
+    while (section.is() && section->getParentSection().is()) section = section->getParentSection();
+    return Reference<css::text::XTextContent>(section, UNO_QUERY);
+  }
+
+  // Inserting a paragraph before a table or section has no other call than this
+  // deprecated one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  void OpenEdges(Document& doc) {
+    auto [leading, first] = Leading(doc);
+    auto trailing = Trailing(doc);
+    if (!leading.is() && !trailing.is()) return;
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    Reference<css::text::XRelativeTextContentInsert> insert(Body(doc), UNO_QUERY_THROW);
+    auto paragraph = [&] {
+      return Reference<css::text::XTextContent>(factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+    };
+    if (leading.is()) {
+      insert->insertTextContentBefore(paragraph(), leading);
+      // The page style the document began with moves to the new first paragraph, where
+      // a document that begins with text has it.
+      OUString page;
+      if (first.is() && (first->getPropertyValue("PageDescName") >>= page) && !page.isEmpty()) {
+        // (the inserted descriptor is not the paragraph it became)
+        Reference<css::beans::XPropertySet> now = Leading(doc).second;
+        if (now.is()) now->setPropertyValue("PageDescName", css::uno::Any(page));
+        first->setPropertyValue("PageDescName", css::uno::Any(OUString()));  // (resetting to default keeps it)
+      }
+    }
+    if (trailing.is()) insert->insertTextContentAfter(paragraph(), trailing);
+    if (Leading(doc).first.is() || Trailing(doc).is())
+      throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
+  }
+#pragma GCC diagnostic pop
+
+  // Each document's lists stay its own: its list styles get names no other document
+  // of the session has, so that a later document's lists neither continue an earlier
+  // one's nor take its definitions. Headings numbered through the document's outline
+  // numbering (which a new document has empty) get a list style of their own with
+  // the same levels.
+  void OwnNumbering(Document& doc) {
+    const std::string suffix = "_" + std::to_string(++numberingNames);
+    Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
+    Reference<css::container::XNameContainer> lists(families->getStyleFamilies()->getByName("NumberingStyles"), UNO_QUERY_THROW);
+    // The office's own list styles are in every document alike; asking each style
+    // costs a round trip, so they are known by name.
+    static const std::set<OUString> builtIn = {"No List",       "Numbering 123", "Numbering ABC", "Numbering abc",
+                                               "Numbering IVX", "Numbering ivx", "List 1",        "List 2",
+                                               "List 3",        "List 4",        "List 5",        "Outline"};
+    const auto names = lists->getElementNames();
+    for (const auto& name : names) {
+      if (builtIn.count(name)) continue;
+      Reference<css::style::XStyle> style(lists->getByName(name), UNO_QUERY_THROW);
+      if (style->isUserDefined()) style->setName(name + ToOUString(suffix));
+    }
+
+    Reference<css::text::XChapterNumberingSupplier> chapters(doc.model, UNO_QUERY);
+    if (!chapters.is()) return;
+    Reference<css::container::XIndexAccess> outline(chapters->getChapterNumberingRules(), UNO_QUERY);
+    if (!outline.is()) return;
+    // Each level costs a round trip of some size; outline numbering that numbers
+    // headings numbers the first level, so an unnumbered first level ends the search.
+    std::vector<Sequence<css::beans::PropertyValue>> levels;
+    std::set<OUString> headingStyles;
+    bool numbered = false;
+    for (sal_Int32 i = 0; i < outline->getCount() && (i == 0 || numbered); ++i) {
+      Sequence<css::beans::PropertyValue> level;
+      outline->getByIndex(i) >>= level;
+      for (const auto& p : level) {
+        sal_Int16 type = css::style::NumberingType::NUMBER_NONE;
+        OUString style;
+        if (p.Name == "NumberingType" && (p.Value >>= type)) numbered = numbered || type != css::style::NumberingType::NUMBER_NONE;
+        if (p.Name == "HeadingStyleName" && (p.Value >>= style) && !style.isEmpty()) headingStyles.insert(style);
+      }
+      levels.push_back(level);
+    }
+    if (!numbered || headingStyles.empty()) return;
+
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    const OUString own = ToOUString("Headings" + suffix);
+    Reference<css::beans::XPropertySet> style(factory->createInstance("com.sun.star.style.NumberingStyle"), UNO_QUERY_THROW);
+    lists->insertByName(own, css::uno::Any(style));
+    Reference<css::container::XIndexReplace> rules;
+    style->getPropertyValue("NumberingRules") >>= rules;
+    for (sal_Int32 i = 0; rules.is() && i < rules->getCount() && i < static_cast<sal_Int32>(levels.size()); ++i) {
+      std::vector<css::beans::PropertyValue> level;
+      for (const auto& p : levels[i])
+        if (p.Name != "HeadingStyleName") level.push_back(p);
+      rules->replaceByIndex(i, css::uno::Any(Sequence<css::beans::PropertyValue>(level.data(), level.size())));
+    }
+    style->setPropertyValue("NumberingRules", css::uno::Any(rules));
+
+    // The headings: every paragraph of those styles whose numbering comes from its style.
+    Reference<css::container::XNameAccess> paragraphStyles(families->getStyleFamilies()->getByName("ParagraphStyles"), UNO_QUERY_THROW);
+    Reference<css::util::XSearchable> searchable(doc.model, UNO_QUERY_THROW);
+    for (const auto& name : headingStyles) {
+      if (!paragraphStyles->hasByName(name)) continue;
+      OUString shown = name;
+      Reference<css::beans::XPropertySet>(paragraphStyles->getByName(name), UNO_QUERY_THROW)->getPropertyValue("DisplayName") >>= shown;
+      auto search = searchable->createSearchDescriptor();
+      search->setSearchString(shown);
+      Reference<css::beans::XPropertySet>(search, UNO_QUERY_THROW)->setPropertyValue("SearchStyles", css::uno::Any(true));
+      Reference<css::container::XIndexAccess> found = searchable->findAll(search);
+      for (sal_Int32 i = 0; found.is() && i < found->getCount(); ++i) {
+        Reference<css::beans::XPropertyState> paragraph(found->getByIndex(i), UNO_QUERY);
+        if (!paragraph.is() || paragraph->getPropertyState("NumberingStyleName") == css::beans::PropertyState_DIRECT_VALUE) continue;
+        Reference<css::beans::XPropertySet>(paragraph, UNO_QUERY_THROW)->setPropertyValue("NumberingStyleName", css::uno::Any(own));
+      }
+    }
+  }
+
+  // Each pending insertion gets a bookmark around it; each pending deletion leaves a
+  // one-character marker before it, in a bookmark, and its text is kept here.
+  void MarkRevisions(Document& doc) {
+    Reference<css::document::XRedlinesSupplier> supplier(doc.model, UNO_QUERY);
+    Reference<css::container::XIndexAccess> redlines(supplier.is() ? supplier->getRedlines() : nullptr, UNO_QUERY);
+    const sal_Int32 count = redlines.is() ? redlines->getCount() : 0;
+    if (count == 0) return;
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < count; ++i) {
+      Reference<css::beans::XPropertySet> redline(redlines->getByIndex(i), UNO_QUERY);
+      if (!redline.is()) continue;
+      Revision revision;
+      bool inHeaderOrFooter = false;
+      Reference<css::text::XTextRange> start, end;
+      redline->getPropertyValue("RedlineType") >>= revision.type;
+      redline->getPropertyValue("IsInHeaderFooter") >>= inHeaderOrFooter;
+      redline->getPropertyValue("RedlineStart") >>= start;
+      redline->getPropertyValue("RedlineEnd") >>= end;
+      if ((revision.type != "Insert" && revision.type != "Delete") || inHeaderOrFooter || !start.is() || !end.is()) continue;
+      revision.properties = Props({Prop("RedlineAuthor", redline->getPropertyValue("RedlineAuthor")),
+                                   Prop("RedlineDateTime", redline->getPropertyValue("RedlineDateTime")),
+                                   Prop("RedlineComment", redline->getPropertyValue("RedlineComment"))});
+      Reference<css::text::XText> text = start->getText();
+      Reference<css::text::XTextCursor> range = text->createTextCursorByRange(start);
+      range->gotoRange(end, true);
+      if (revision.type == "Delete") {
+        revision.deleted = range->getString();
+        range->collapseToStart();
+        text->insertString(Reference<css::text::XTextRange>(range.get()), OUString(sal_Unicode(0x200B)), false);
+        range->goLeft(1, true);
+      }
+      revision.bookmark = ToOUString("_FoliaryRevision" + std::to_string(++revisionMarks));
+      Reference<css::text::XTextContent> mark(factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
+      Reference<css::container::XNamed>(mark, UNO_QUERY_THROW)->setName(revision.bookmark);
+      text->insertTextContent(Reference<css::text::XTextRange>(range.get()), mark, true);
+      doc.revisions.push_back(std::move(revision));
+    }
+  }
+
+  // The pasted copy's revisions become tracked changes again, by their own authors.
+  static void RestoreRevisions(Document& doc, const std::vector<Revision>& revisions) {
+    if (revisions.empty()) return;
+    Reference<css::container::XNameAccess> marks(
+        Reference<css::text::XBookmarksSupplier>(doc.model, UNO_QUERY_THROW)->getBookmarks(), UNO_QUERY_THROW);
+    for (const auto& revision : revisions) {
+      if (!marks->hasByName(revision.bookmark)) continue;
+      Reference<css::text::XTextContent> mark(marks->getByName(revision.bookmark), UNO_QUERY_THROW);
+      Reference<css::text::XTextRange> anchor = mark->getAnchor();
+      Reference<css::text::XText> text = anchor->getText();
+      Reference<css::text::XTextCursor> range = text->createTextCursorByRange(anchor);
+      if (revision.type == "Delete") {
+        // The marker gives way to the deleted text, paragraph by paragraph.
+        sal_Int32 at = 0;
+        Reference<css::text::XTextRange> from;
+        do {
+          OUString part = revision.deleted.getToken(0, '\n', at);
+          if (part.endsWith("\r")) part = part.copy(0, part.getLength() - 1);
+          if (!from.is()) {
+            text->insertString(Reference<css::text::XTextRange>(range.get()), part, true);
+            from = range->getStart();
+            range->collapseToEnd();
+          } else {
+            const Reference<css::text::XTextRange> here(range.get());
+            text->insertControlCharacter(here, css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+            text->insertString(here, part, false);
+          }
+        } while (at >= 0);
+        range->gotoRange(from, true);
+      }
+      text->removeTextContent(mark);
+      Reference<css::text::XRedline>(range, UNO_QUERY_THROW)->makeRedline(revision.type, revision.properties);
+    }
   }
 
   // Whether the selection is one range from the body's start to its end: compared
@@ -402,6 +641,7 @@ struct WordProcessor::Impl {
       ViewCursor(doc)->gotoRange(body->getEnd(), false);
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied);
+      RestoreRevisions(doc, copiedRevisions);
     });
   }
 
@@ -532,6 +772,7 @@ void WordProcessor::CopySelection() {
     Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).controller, UNO_QUERY_THROW);
     return source->getTransferable();
   });
+  impl_->copiedRevisions = impl_->Get(id).revisions;
 }
 
 void WordProcessor::PasteSelection() { impl_->Paste(); }
