@@ -1,6 +1,14 @@
 #include "tests/word/Support.h"
 
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <unistd.h>
 
@@ -76,13 +84,23 @@ TempFolder::~TempFolder() {
   fs::remove_all(path, ec);
 }
 
-fs::path CopyCorpus(const fs::path& folder, const std::vector<std::string>& names) {
+namespace {
+fs::path CopyFrom(const fs::path& from, const fs::path& folder, const std::vector<std::string>& names) {
   fs::create_directories(folder);
   for (const auto& n : names) {
-    fs::copy_file(fs::path(FOLIARY_CORPUS) / n, folder / n, fs::copy_options::overwrite_existing);
+    fs::copy_file(from / n, folder / n, fs::copy_options::overwrite_existing);
     fs::permissions(folder / n, fs::perms::owner_read | fs::perms::owner_write);
   }
   return folder;
+}
+}  // namespace
+
+fs::path CopyCorpus(const fs::path& folder, const std::vector<std::string>& names) {
+  return CopyFrom(FOLIARY_CORPUS, folder, names);
+}
+
+fs::path CopyFixtures(const fs::path& folder, const std::vector<std::string>& names) {
+  return CopyFrom(FOLIARY_FIXTURES, folder, names);
 }
 
 std::map<std::string, size_t> Fingerprint(const fs::path& folder) {
@@ -105,6 +123,44 @@ void ToPdf(const std::vector<fs::path>& documents) {
     css::uno::Reference<css::util::XCloseable>(component, css::uno::UNO_QUERY_THROW)->close(true);
   }
   office.Stop();
+}
+
+Contents Inspect(const fs::path& document) {
+  namespace css = com::sun::star;
+  using css::uno::Reference;
+  using css::uno::UNO_QUERY_THROW;
+  word::Office office(word::Options{});
+  office.Start();
+  Contents c;
+  auto args = word::Props({word::Prop("Hidden", css::uno::Any(true)), word::Prop("ReadOnly", css::uno::Any(true))});
+  auto doc = office.Desktop()->loadComponentFromURL(word::ToOUString(word::FileURL(document)), "_blank", 0, args);
+  c.tables = Reference<css::text::XTextTablesSupplier>(doc, UNO_QUERY_THROW)->getTextTables()->getElementNames().getLength();
+  c.indexes = Reference<css::text::XDocumentIndexesSupplier>(doc, UNO_QUERY_THROW)->getDocumentIndexes()->getCount();
+  c.footnotes = Reference<css::text::XFootnotesSupplier>(doc, UNO_QUERY_THROW)->getFootnotes()->getCount();
+  Reference<css::container::XIndexAccess> redlines(
+      Reference<css::document::XRedlinesSupplier>(doc, UNO_QUERY_THROW)->getRedlines(), UNO_QUERY_THROW);
+  for (sal_Int32 i = 0; i < redlines->getCount(); ++i) {
+    Reference<css::beans::XPropertySet> r(redlines->getByIndex(i), UNO_QUERY_THROW);
+    rtl::OUString type, author;
+    r->getPropertyValue("RedlineType") >>= type;
+    r->getPropertyValue("RedlineAuthor") >>= author;
+    c.redlines.emplace_back(word::ToUtf8(type), word::ToUtf8(author));
+  }
+  Reference<css::container::XEnumerationAccess> body(Reference<css::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText(),
+                                                     UNO_QUERY_THROW);
+  auto e = body->createEnumeration();
+  while (e->hasMoreElements()) {
+    Reference<css::lang::XServiceInfo> element(e->nextElement(), UNO_QUERY_THROW);
+    if (!element->supportsService("com.sun.star.text.Paragraph")) continue;
+    rtl::OUString label;
+    Reference<css::beans::XPropertySet>(element, UNO_QUERY_THROW)->getPropertyValue("ListLabelString") >>= label;
+    std::string text = word::ToUtf8(Reference<css::text::XTextRange>(element, UNO_QUERY_THROW)->getString());
+    c.paragraphs.emplace_back(word::ToUtf8(label), text);
+    c.text += text + "\n";
+  }
+  Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+  office.Stop();
+  return c;
 }
 
 std::string ReadFile(const fs::path& file) {

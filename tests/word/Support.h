@@ -32,6 +32,8 @@ struct TempFolder {
 // Copies of corpus documents in a writable folder, so that a lock file or any other
 // trace the office might leave there would show.
 fs::path CopyCorpus(const fs::path& folder, const std::vector<std::string>& names);
+// The same for the documents of tests/data/fixtures (made by make-fixtures.py there).
+fs::path CopyFixtures(const fs::path& folder, const std::vector<std::string>& names);
 // Every file of a folder with a digest of its content.
 std::map<std::string, size_t> Fingerprint(const fs::path& folder);
 
@@ -44,6 +46,15 @@ struct Pdf {
   std::vector<std::pair<double, double>> sizes;  // width, height of every page
   int images = 0;                  // pdfimages -list
 };
+
+// What a document holds, read back through a private office.
+struct Contents {
+  int tables = 0, indexes = 0, footnotes = 0;
+  std::vector<std::pair<std::string, std::string>> redlines;    // type, author
+  std::vector<std::pair<std::string, std::string>> paragraphs;  // list label, text
+  std::string text;                                             // every paragraph, LF after each
+};
+Contents Inspect(const fs::path& document);
 
 // soffice.bin processes whose parent is the given process.
 std::vector<pid_t> OfficeChildren(pid_t parent);
