@@ -74,6 +74,20 @@ void App::Event_Open() {
     ourTimer->Mode(1);
     UserModule::BirthdayCheck();
   });
+
+  // Without a main window nothing could take a later launch's documents: such a
+  // launch starts on its own. A start-up that failed ends with its last window.
+  if (!Globals::g_winMain) {
+    RefuseLaterLaunches();
+    if (!Globals::m_bQuitting) EndWithTheLastWindow();
+  }
+}
+
+void App::EndWithTheLastWindow() {
+  AutoQuit(true);
+  for (auto& w : Window::OpenWindows())
+    if (w->Visible()) return;
+  Quit(0);
 }
 
 void App::Event_OpenDocument(Ref<FolderItem> item) {

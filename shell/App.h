@@ -30,6 +30,8 @@ class App : public Application {
 
  private:
   bool IsWordInstalled();
+  // Quits now when no window is shown, else once the last one has closed.
+  void EndWithTheLastWindow();
 
  protected:
   Ref<custTimer> ourTimer;

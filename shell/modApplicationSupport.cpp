@@ -3,7 +3,8 @@
 namespace modApplicationSupport {
 
 Ref<FolderItem> UserApplicationSupport() {
-  auto home = SpecialFolder::Desktop()->Parent();
+  // Home itself: the desktop folder may be home, or lie anywhere else.
+  auto home = SpecialFolder::UserHome();
   auto library = home->Child("Library");
   // A Linux home has no Library folder: make it, or nothing below it could be made.
   if (!library->Exists()) library->CreateAsFolder();

@@ -1,16 +1,23 @@
 #include "platform/framework/AddressBook.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <sstream>
 
+#include "platform/framework/FolderItem.h"
 #include "platform/settings/Settings.h"
 
 namespace {
 
 // Cards with a photo run to a few hundred kilobytes; anything far beyond is not a card.
 constexpr std::uintmax_t kMaxCardFileBytes = 4 * 1024 * 1024;
+// Longer than anybody's first name: such a "name" is not greeted (a box showing
+// megabytes of it would take minutes to lay out).
+constexpr size_t kMaxFirstNameBytes = 256;
 
 std::string Trim(const std::string& s) {
   const char* blanks = " \t\r\n";
@@ -134,11 +141,15 @@ Ref<AddressBookData> AddressBookContact::Birthday() const {
 
 Ref<AddressBookData> AddressBookContact::FirstName() const {
   if (!hasN_ && !hasFN_) return nullptr;
+  auto usable = [](const std::string& name) { return !name.empty() && name.size() <= kMaxFirstNameBytes; };
   std::string name = givenName_;
-  if (name.empty()) {
+  if (!usable(name)) {
+    name.clear();
     std::istringstream words(formattedName_);
     words >> name;
   }
+  // A blank name is no name.
+  if (!usable(name)) return New<AddressBookData>();
   return New<AddressBookData>(std::vector<std::string>{name});
 }
 
@@ -187,14 +198,24 @@ AddressBook::AddressBook() : cardFile_(settings::VCardPath()) {}
 AddressBook::AddressBook(std::filesystem::path cardFile) : cardFile_(std::move(cardFile)) {}
 
 Ref<AddressBookContact> AddressBook::CurrentUser() const {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(cardFile_, ec)) return nullptr;
-  auto size = std::filesystem::file_size(cardFile_, ec);
-  if (ec || size > kMaxCardFileBytes) return nullptr;
-  std::ifstream in(cardFile_, std::ios::binary);
-  if (!in) return nullptr;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return nullptr;
+  int fd = OpenRegularFile(cardFile_);
+  if (fd < 0) return nullptr;
+  std::string text;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) <= kMaxCardFileBytes;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
+    ok = text.size() <= kMaxCardFileBytes;
+  }
+  close(fd);
+  if (!ok) return nullptr;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   return AddressBookContact::Parse(text);
 }

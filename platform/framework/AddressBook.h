@@ -31,7 +31,8 @@ class AddressBookContact {
   // ignored). Nil when the card has no BDAY; no value when BDAY is blank.
   Ref<AddressBookData> Birthday() const;
   // The given name from N (the first of its given names), else the first word of
-  // FN; one empty value when both are blank. Nil when the card has neither field.
+  // FN; no value when both are blank (or absurdly long). Nil when the card has
+  // neither field.
   Ref<AddressBookData> FirstName() const;
 
   // Reads the first card in text; nil when there is no complete card.
@@ -47,8 +48,8 @@ class AddressBook {
   // The book of the card at settings::VCardPath().
   AddressBook();
   explicit AddressBook(std::filesystem::path cardFile);
-  // The user's own card; nil when the file is missing, unreadable, too large or
-  // holds no complete card.
+  // The user's own card; nil when the file is missing, not a regular file,
+  // unreadable, too large or holds no complete card.
   Ref<AddressBookContact> CurrentUser() const;
 
   // A year-less birthday is kept in a leap year, so that 29 February stays a date.

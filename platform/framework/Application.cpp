@@ -1,19 +1,16 @@
 #include "platform/framework/Application.h"
 
-#include <unistd.h>
-
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "platform/framework/Dialogs.h"
+#include "platform/framework/SingleInstance.h"
 #include "platform/framework/TestSeam.h"
 #include "platform/framework/Window.h"
-#include "platform/settings/Settings.h"
 
 namespace {
 
@@ -21,51 +18,27 @@ std::shared_ptr<Application> g_app;
 bool g_quitting = false;
 int g_quitCode = -1;
 
-// One running instance per user and home: a second launch hands its documents to
-// the first over a local socket.
-QString InstanceName() {
-  QByteArray key = QByteArray::number(static_cast<qulonglong>(getuid())) + ':' +
-                   QByteArray::fromStdString(settings::HomeFolder().string());
-  return "foliary-" + QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16);
-}
-
-bool HandToRunningInstance(const QStringList& paths) {
-  QLocalSocket socket;
-  socket.connectToServer(InstanceName());
-  if (!socket.waitForConnected(500)) return false;
-  socket.write(paths.join('\n').toUtf8() + '\n');
-  socket.flush();
-  socket.waitForBytesWritten(2000);
-  socket.disconnectFromServer();
-  return true;
-}
-
-void OpenDocuments(const QStringList& paths) {
-  for (const QString& p : paths) {
-    if (p.isEmpty()) continue;
-    auto item = New<FolderItem>(p.toStdString());
+void OpenDocuments(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths) {
+    if (p.empty()) continue;
+    auto item = New<FolderItem>(p);
     RunGuarded([&] {
       if (g_app) g_app->Event_OpenDocument(item);
     });
   }
 }
 
-void ListenForOtherInstances(QObject* parent) {
-  auto* server = new QLocalServer(parent);
-  QLocalServer::removeServer(InstanceName());
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(InstanceName())) return;
-  QObject::connect(server, &QLocalServer::newConnection, [server] {
-    while (QLocalSocket* s = server->nextPendingConnection()) {
-      auto buffer = std::make_shared<QByteArray>();
-      QObject::connect(s, &QLocalSocket::readyRead, [s, buffer] { buffer->append(s->readAll()); });
-      QObject::connect(s, &QLocalSocket::disconnected, [s, buffer] {
-        buffer->append(s->readAll());
-        s->deleteLater();
-        OpenDocuments(QString::fromUtf8(*buffer).split('\n', Qt::SkipEmptyParts));
-      });
-    }
-  });
+// The names a launch was given, made absolute from its own folder: the running
+// program that may receive them works elsewhere. Bytes stay as they are.
+std::vector<std::string> AbsoluteNames(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (const std::string& a : args) {
+    if (a.empty()) continue;
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(a, ec);
+    out.push_back((ec ? std::filesystem::path(a) : abs).lexically_normal().string());
+  }
+  return out;
 }
 
 }  // namespace
@@ -134,31 +107,47 @@ void Quit(int exitCode) {
 
 int RunApplication(int argc, char** argv, const std::function<void()>& startup,
                    const std::function<void()>& finish) {
-  QApplication qapp(argc, argv);
+  // What follows "--" is never shown to Qt, which would take "-style" and the like.
+  int qtArgc = argc;
+  std::vector<std::string> names;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") != 0) continue;
+    qtArgc = i;
+    names.assign(argv + i + 1, argv + argc);
+    break;
+  }
+  QApplication qapp(qtArgc, argv);  // removes the options it took
   QApplication::setApplicationName("Foliary");
   QApplication::setQuitOnLastWindowClosed(false);
 
-  QStringList documents;
-  const QStringList args = QApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    if (args[i].startsWith('-')) continue;
-    documents << QFileInfo(args[i]).absoluteFilePath();
-  }
-  if (HandToRunningInstance(documents)) return 0;
-  ListenForOtherInstances(&qapp);
+  names.insert(names.begin(), argv + 1, argv + qtArgc);
+  const std::vector<std::string> documents = AbsoluteNames(names);
+  if (single_instance::HandOver(documents)) return 0;
 
   g_quitting = false;
   startup();
   TestSeam::StartFromEnvironment();
   QTimer::singleShot(0, [documents] {
+    TakeLaterLaunches();
     RunGuarded([] {
       if (g_app) g_app->Event_Open();
     });
     OpenDocuments(documents);
   });
   int code = QApplication::exec();
+  RefuseLaterLaunches();
   if (finish) finish();
   g_app.reset();
   Window::ReleaseAllWindows();
   return code;
 }
+
+void TakeLaterLaunches() {
+  single_instance::Listen([] { return !g_quitting; },
+                          [](const std::vector<std::string>& names) {
+                            Window::BringAllToFront();
+                            OpenDocuments(names);
+                          });
+}
+
+void RefuseLaterLaunches() { single_instance::Stop(); }

@@ -49,10 +49,20 @@ class Application {
 // already running (and returns), runs startup (which defines the file types and
 // registers the application object), raises Open and OpenDocument, and runs the
 // event loop until Quit. Returns the exit code.
+// Every argument names a document, whatever its first character, except the
+// options Qt takes for itself before a "--"; every argument after "--" is a document.
 // finish runs after the event loop, while the framework still exists: the place
 // to release windows and other module globals.
 int RunApplication(int argc, char** argv, const std::function<void()>& startup,
                    const std::function<void()>& finish = {});
+
+// Lets later launches of the same user hand their documents to this program
+// (RunApplication does it as the event loop starts): each hand-over brings the
+// program's windows to the front, then raises OpenDocument for each name.
+void TakeLaterLaunches();
+// From now on later launches start programs of their own: for a program that
+// cannot show what they would hand over.
+void RefuseLaterLaunches();
 
 // Ends the event loop with the exit code: windows close, then the application's
 // Close event is raised.

@@ -8,16 +8,19 @@
 
 namespace {
 
-// One frame text from backtrace_symbols(): "binary(symbol+0x1f) [0xaddr]".
-// The symbol between '(' and '+' is what the report wants; frames without one
-// keep the whole text.
-std::string FrameText(const char* raw) {
-  std::string s(raw);
-  auto open = s.find('(');
-  auto plus = s.find('+', open == std::string::npos ? 0 : open);
-  if (open != std::string::npos && plus != std::string::npos && plus > open + 1)
-    return s.substr(open + 1, plus - open - 1);
-  return s;
+// One frame text from backtrace_symbols(): "module(symbol+0x1f) [0xaddr]",
+// "module(+0x1f) [0xaddr]" or "[0xaddr]". The symbol is what the report wants. A
+// frame without one keeps its module's file name and offset alone: the folder the
+// module lies in may name the user, and the report leaves the machine.
+std::string FrameText(const std::string& raw) {
+  std::string s = raw.substr(0, raw.rfind(" ["));
+  auto open = s.rfind('(');
+  if (s.empty() || s.back() != ')' || open == std::string::npos) return s;
+  std::string inside = s.substr(open + 1, s.size() - open - 2);
+  std::string symbol = inside.substr(0, inside.find_first_of("+-"));
+  if (!symbol.empty()) return symbol;
+  std::string module = s.substr(0, open);
+  return module.substr(module.rfind('/') + 1) + "(" + inside + ")";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 
@@ -73,39 +76,70 @@ Ref<TextOutputStream> FolderItem::CreateTextFile() {
 }
 
 Ref<BinaryStream> FolderItem::CreateBinaryFile(const std::string&) {
-  std::fstream io(path_, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
-  if (!io) return nullptr;
-  return New<BinaryStream>(std::move(io));
+  int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0)) {
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return nullptr;
+  return New<BinaryStream>(fd);
 }
 
 Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write) {
-  if (Directory()) return nullptr;
-  auto mode = std::ios::binary | std::ios::in;
-  if (write) mode |= std::ios::out;
-  std::fstream io(path_, mode);
-  if (!io) return nullptr;
-  return New<BinaryStream>(std::move(io));
+  int fd = OpenRegularFile(path_, write);
+  if (fd < 0) return nullptr;
+  return New<BinaryStream>(fd);
 }
 
 Ref<Picture> FolderItem::OpenAsPicture() const { return Picture::Open(path_); }
 
 void FolderItem::Launch(bool) const { TestSeam::OpenWithDesktop(AbsolutePath(), /*isURL=*/false); }
 
+int OpenRegularFile(const std::filesystem::path& path, bool write) {
+  int fd = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+namespace {
+// Reads or writes all of n bytes unless the file ends or fails; the count done.
+template <class Op, class Buf>
+size_t Transfer(Op op, int fd, Buf* buf, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = op(fd, buf + done, n - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+}  // namespace
+
 int16_t BinaryStream::ReadShort() {
   unsigned char b[2] = {0, 0};
-  io_.read(reinterpret_cast<char*>(b), 2);
-  if (io_.gcount() < 2) {
+  size_t got = fd_ < 0 ? 0 : Transfer(::read, fd_, b, 2);
+  if (got < 2) {
     eof_ = true;
-    io_.clear();
-    if (io_.gcount() == 0) return 0;
+    if (got == 0) return 0;
   }
   return static_cast<int16_t>((b[0] << 8) | b[1]);
 }
 
 void BinaryStream::WriteShort(int16_t value) {
   auto u = static_cast<uint16_t>(value);
-  char b[2] = {static_cast<char>(u >> 8), static_cast<char>(u & 0xff)};
-  io_.write(b, 2);
+  const char b[2] = {static_cast<char>(u >> 8), static_cast<char>(u & 0xff)};
+  if (fd_ >= 0) Transfer(::write, fd_, b, 2);
+}
+
+void BinaryStream::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 namespace {
@@ -139,6 +173,7 @@ fs::path UserDir(const std::string& key, const std::string& fallback) {
 
 namespace SpecialFolder {
 Ref<FolderItem> Applications() { return New<FolderItem>(settings::ApplicationsFolder()); }
+Ref<FolderItem> UserHome() { return New<FolderItem>(settings::HomeFolder()); }
 Ref<FolderItem> Desktop() { return New<FolderItem>(UserDir("DESKTOP", "Desktop")); }
 Ref<FolderItem> Documents() { return New<FolderItem>(UserDir("DOCUMENTS", "Documents")); }
 // The Preferences folder always exists on the desktop the program was made for.

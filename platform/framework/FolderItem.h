@@ -61,19 +61,28 @@ class TextOutputStream {
 // 16-bit values are big-endian, as the original preferences files were.
 class BinaryStream {
  public:
-  explicit BinaryStream(std::fstream io) : io_(std::move(io)) {}
+  explicit BinaryStream(int fd) : fd_(fd) {}
+  ~BinaryStream() { Close(); }
+  BinaryStream(const BinaryStream&) = delete;
+  BinaryStream& operator=(const BinaryStream&) = delete;
   int16_t ReadShort();
   void WriteShort(int16_t value);
   bool EOF_() const { return eof_; }
-  void Close() { io_.close(); }
+  void Close();
 
  private:
-  std::fstream io_;
+  int fd_;
   bool eof_ = false;
 };
 
+// Opens a regular file for reading (or also writing) without ever waiting on it:
+// a FIFO or a device under a stored file's name would block an open or a read.
+// -1 when path is not a regular file or cannot be opened.
+int OpenRegularFile(const std::filesystem::path& path, bool write = false);
+
 namespace SpecialFolder {
 Ref<FolderItem> Applications();
+Ref<FolderItem> UserHome();   // $HOME, else the password database's home
 Ref<FolderItem> Desktop();    // XDG desktop folder (~/Desktop by default)
 Ref<FolderItem> Documents();  // XDG documents folder (~/Documents by default)
 Ref<FolderItem> Preferences();  // $XDG_CONFIG_HOME (~/.config)

@@ -172,6 +172,8 @@ void MenuItem::Choose() {
 }
 
 bool DispatchMenuItem(MenuItem& item) {
+  // A window that waits modally for an answer holds the menu commands back.
+  if (QApplication::activeModalWidget()) return false;
   bool found = false;
   if (auto front = Window::FrontWindow()) {
     if (front->HandleMenu(item.Name(), &found)) return true;

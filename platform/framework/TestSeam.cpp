@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/framework/Application.h"
@@ -72,6 +73,10 @@ bool RunStep(const std::string& verb, const std::string& arg) {
     waiting = false;
     return true;
   }
+  if (verb == "waitfor") {
+    std::error_code ec;
+    return std::filesystem::exists(arg, ec);
+  }
   if (verb == "quit") {
     Quit(0);
     return true;
@@ -106,7 +111,10 @@ bool RunStep(const std::string& verb, const std::string& arg) {
           }
         }
       }
-      if (auto item = FindItem(w->MenuBar(), arg, byText)) {
+      // A window without a menu bar of its own reaches the application's.
+      auto bar = w->MenuBar();
+      if (!bar && Application::Current()) bar = Application::Current()->MenuBar();
+      if (auto item = FindItem(bar, arg, byText)) {
         item->Choose();
         return true;
       }

@@ -10,6 +10,7 @@
 //   menu <menu item name>                   chooses a menu item
 //   press <control name>                    presses a push button of a shown window
 //   wait <milliseconds>
+//   waitfor <path>                          waits until that file exists
 //   quit
 // The log gets one line per dialog, window or opener call, fields separated by tabs.
 #include <functional>

@@ -351,6 +351,19 @@ Ref<Window> Window::FrontWindow() {
   return front;
 }
 
+void Window::BringAllToFront() {
+  std::vector<Window*> shown;
+  for (auto& w : OpenList())
+    if (w->host_->isVisible()) shown.push_back(w.get());
+  std::sort(shown.begin(), shown.end(), [](Window* a, Window* b) { return a->raisedAt_ < b->raisedAt_; });
+  for (Window* w : shown) {
+    w->host_->setWindowState(w->host_->windowState() & ~Qt::WindowMinimized);
+    w->host_->raise();
+    w->NoteRaised();
+  }
+  if (!shown.empty()) shown.back()->host_->activateWindow();
+}
+
 void Window::ReleaseClosedWindows() {
   auto closed = std::move(Graveyard());
   Graveyard().clear();
@@ -373,6 +386,8 @@ void Window::Build() {
   building_ = true;
   OpenList().push_back(shared_from_this());
   Layout();
+  if (auto* app = Application::Current(); app && !menuBar_ && app->MenuBar())
+    ShowMenuBar(app->MenuBar(), menuBarVisible_);
   // The laid-out size is the one the controls were placed for; later sizes (bounds
   // restored by the window's Open event, the user's resizing) move them by their locks.
   host_->Content()->SetDesignSize(QSize(width_, height_));
@@ -429,17 +444,24 @@ void Window::Resizeable(bool value) {
 void Window::CloseButton(bool value) { host_->setWindowFlag(Qt::WindowCloseButtonHint, value); }
 void Window::MinimizeButton(bool value) { host_->setWindowFlag(Qt::WindowMinimizeButtonHint, value); }
 void Window::MaximizeButton(bool value) { host_->setWindowFlag(Qt::WindowMaximizeButtonHint, value); }
-void Window::MenuBarVisible(bool value) { host_->menuBar()->setVisible(value); }
+void Window::MenuBarVisible(bool value) {
+  menuBarVisible_ = value;
+  host_->menuBar()->setVisible(value);
+}
 
 void Window::MenuBar(const Ref<::MenuBar>& bar) {
   menuBar_ = bar;
-  QMenuBar* mb = host_->menuBar();
-  mb->clear();
+  ShowMenuBar(bar, true);
+}
+
+void Window::ShowMenuBar(const Ref<::MenuBar>& bar, bool asMenuBar) {
+  QMenuBar* mb = asMenuBar ? host_->menuBar() : nullptr;
+  if (mb) mb->clear();
   if (!bar) return;
   for (int i = 0; i < bar->Count(); ++i) {
     auto menu = bar->Item(i);
-    mb->addAction(menu->Action());
-    // Shortcuts keep working while a menu is hidden.
+    if (mb) mb->addAction(menu->Action());
+    // Shortcuts keep working while a menu is hidden, and where no menu bar is shown.
     for (int j = 0; j < menu->Count(); ++j) host_->addAction(menu->Item(j)->Action());
   }
 }
@@ -488,6 +510,10 @@ void Window::Hide() { host_->hide(); }
 void Window::NoteRaised() {
   static long long counter = 0;
   raisedAt_ = ++counter;
+  if (frame_ == 3) return;
+  // Floating windows stay above the others, also where no window manager keeps them there.
+  for (auto& w : OpenList())
+    if (w->frame_ == 3 && w->host_->isVisible()) w->host_->raise();
 }
 
 void Window::Close() {

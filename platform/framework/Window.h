@@ -174,6 +174,9 @@ class Window : public std::enable_shared_from_this<Window> {
   static void ReleaseAllWindows();
   // The window that has the keyboard focus, or nil.
   static Ref<Window> FrontWindow();
+  // Brings the program to the front: its shown windows come forward (none stays
+  // minimized) in the order they were raised, and the last of them gets the focus.
+  static void BringAllToFront();
 
   // Properties, as the window's Layout sets them.
   void Title(const std::string& title);
@@ -199,6 +202,8 @@ class Window : public std::enable_shared_from_this<Window> {
   void CloseButton(bool value);
   void MinimizeButton(bool value);
   void MaximizeButton(bool value);
+  // A window that sets no menu bar of its own reaches the application's: as a menu
+  // bar when MenuBarVisible is set, otherwise through its shortcuts alone.
   void MenuBarVisible(bool value);
   void MenuBar(const Ref<::MenuBar>& bar);
   Ref<::MenuBar> MenuBar() const { return menuBar_; }
@@ -250,6 +255,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void ApplyPlacement();
   void ClosedByUser();  // the close box or Close()
   void NoteRaised();    // shown or activated: now the front window
+  void ShowMenuBar(const Ref<::MenuBar>& bar, bool asMenuBar);
 
   std::unique_ptr<WindowHost> host_;
   std::vector<std::shared_ptr<Control>> controls_;
@@ -259,6 +265,7 @@ class Window : public std::enable_shared_from_this<Window> {
   int placement_ = 0;
   int frame_ = 0;
   bool visible_ = true;
+  bool menuBarVisible_ = false;
   bool open_ = false;
   bool placed_ = false;
   bool building_ = false;

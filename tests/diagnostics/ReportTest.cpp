@@ -7,6 +7,7 @@
 #include "diagnostics/winDebug.h"
 #include "platform/framework/Application.h"
 #include "platform/framework/HTTPSocket.h"
+#include "platform/settings/Settings.h"
 #include "shell/App.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,6 +32,22 @@ class ReportTest : public ::testing::Test {
     Application::UnregisterForTesting();
   }
   std::shared_ptr<class App> app_;
+};
+
+// The crash-log endpoint on loopback, collecting what is posted to it.
+struct CrashLogServer {
+  QTcpServer server;
+  QByteArray received;
+  CrashLogServer() {
+    server.listen(QHostAddress::LocalHost);
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      QTcpSocket* s = server.nextPendingConnection();
+      QObject::connect(s, &QTcpSocket::readyRead, [this, s] { received += s->readAll(); });
+    });
+    std::string url = "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/clientcrashlog.php";
+    setenv("FOLIARY_CRASHLOG_URL", url.c_str(), 1);
+  }
+  ~CrashLogServer() { unsetenv("FOLIARY_CRASHLOG_URL"); }
 };
 
 template <class E>
@@ -102,15 +119,8 @@ TEST_F(ReportTest, VersionTextForEachStage) {
 }
 
 TEST_F(ReportTest, ReportIsPostedAndLogged) {
-  QTcpServer server;
-  server.listen(QHostAddress::LocalHost);
-  QByteArray received;
-  QObject::connect(&server, &QTcpServer::newConnection, [&] {
-    QTcpSocket* s = server.nextPendingConnection();
-    QObject::connect(s, &QTcpSocket::readyRead, [&, s] { received += s->readAll(); });
-  });
-  std::string url = "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/clientcrashlog.php";
-  setenv("FOLIARY_CRASHLOG_URL", url.c_str(), 1);
+  CrashLogServer crashLog;
+  QByteArray& received = crashLog.received;
   app_->StageCode = 2;
 
   CatchAll("frmMain.Methods.DoMerge", [] { throw NilObjectException(); });
@@ -128,7 +138,6 @@ TEST_F(ReportTest, ReportIsPostedAndLogged) {
   EXPECT_NE(log->txtLog()->Text().find(": A NilObjectException was raised in frmMain.Methods.DoMerge\nStack:\n"),
             std::string::npos);
   EXPECT_EQ(QuitRequestedCode(), -1);
-  unsetenv("FOLIARY_CRASHLOG_URL");
 }
 
 TEST_F(ReportTest, SilentOrMissingServerChangesNothingTheUserSees) {
@@ -153,4 +162,32 @@ TEST_F(ReportTest, CatchAllReturnsTheFallbackAndEveryClassIsCaught) {
   EXPECT_EQ(CatchAll("A.Methods.B", 5, []() -> int { throw std::runtime_error("plain"); }), 5);
   EXPECT_EQ(CatchAll("A.Methods.B", 5, []() -> int { return 7; }), 7);
   unsetenv("FOLIARY_CRASHLOG_URL");
+}
+
+namespace {
+// Internal linkage: its frame has no symbol name, only the executable and an offset.
+[[gnu::noinline]] void RaiseWhereNoSymbolNamesTheFrame() { throw NilObjectException(); }
+}  // namespace
+
+// Frames without a symbol name their module by its file name alone: the folder it
+// lies in (a home folder, say) goes neither into the log nor to the crash log.
+TEST_F(ReportTest, FramesNameTheirModuleWithoutItsFolder) {
+  CrashLogServer crashLog;
+  QByteArray& received = crashLog.received;
+
+  CatchAll("frmMain.Methods.DoMerge", [] { RaiseWhereNoSymbolNamesTheFrame(); });
+
+  auto log = Window::FindOpen<class winDebug>();
+  ASSERT_TRUE(log);
+  std::string text = log->txtLog()->Text();
+  std::string exe = settings::ExecutablePath().filename().string();
+  std::string folder = settings::ExecutablePath().parent_path().string();
+  EXPECT_NE(text.find("\n" + exe + "(+0x"), std::string::npos) << text;
+  EXPECT_EQ(text.find(folder), std::string::npos) << text;
+  std::string stack = text.substr(text.find("Stack:\n"));
+  EXPECT_EQ(stack.find('/'), std::string::npos) << "no frame names a folder:\n" << stack;
+
+  ASSERT_TRUE(WaitUntil([&] { return received.contains("stack="); }));
+  EXPECT_NE(received.toStdString().find(HTTPSocket::EscapeFormText(exe + "(+0x")), std::string::npos);
+  EXPECT_FALSE(received.contains(QByteArray::fromStdString(HTTPSocket::EscapeFormText(folder))));
 }

@@ -10,6 +10,7 @@ ProgramRun::ProgramRun(const testing_support::TempHome& home) : home_(home) {
   std::string n = std::to_string(++runs);
   stepsPath_ = (home.Path() / ("seam-steps-" + n)).string();
   logPath_ = (home.Path() / ("seam-log-" + n)).string();
+  goPath_ = (home.Path() / ("seam-go-" + n)).string();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // The home, the Applications folder and the loopback settings come from TempHome.
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -78,3 +79,15 @@ std::vector<std::vector<std::string>> ProgramRun::LogOf(const std::string& kind)
     if (!l.empty() && l[0] == kind) out.push_back(l);
   return out;
 }
+
+bool ProgramRun::WaitForLog(const std::string& kind, const std::string& text, int timeoutMs) const {
+  return testing_support::WaitUntil(
+      [&] {
+        for (auto& l : LogOf(kind))
+          if (l.size() > 1 && l[1] == text) return true;
+        return false;
+      },
+      timeoutMs);
+}
+
+void ProgramRun::Go() const { std::ofstream(goPath_).flush(); }

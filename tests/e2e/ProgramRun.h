@@ -22,12 +22,18 @@ class ProgramRun {
   std::vector<std::vector<std::string>> Log() const;
   // The log lines whose first field is kind.
   std::vector<std::vector<std::string>> LogOf(const std::string& kind) const;
+  // Waits until the log has a line of that kind whose second field is text.
+  bool WaitForLog(const std::string& kind, const std::string& text, int timeoutMs = 20000) const;
+  // A step that waits for Go(), and Go() itself: the test says when the program goes on.
+  std::string WaitForGo() const { return "waitfor " + goPath_; }
+  void Go() const;
+  bool Running() const { return process_.state() != QProcess::NotRunning; }
   std::string Output() const { return output_; }
 
  private:
   const testing_support::TempHome& home_;
   QProcess process_;
-  std::string stepsPath_, logPath_, output_;
+  std::string stepsPath_, logPath_, goPath_, output_;
   int exitCode_ = -1;
   qint64 elapsedMs_ = 0;
   qint64 startedAt_ = 0;

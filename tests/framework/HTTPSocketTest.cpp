@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
 
 #include "platform/framework/HTTPSocket.h"
 #include "tests/support/TestSupport.h"
@@ -91,16 +95,36 @@ TEST(HTTPSocket, HostHeaderIsWrittenAsInTheAddress) {
   EXPECT_EQ(socket.BuildRequest("http://host:99999/x"), "");
 }
 
+namespace {
+int OpenSockets() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec).string().rfind("socket:", 0) == 0) ++n;
+  }
+  return n;
+}
+}  // namespace
+
+// The post returns at once, raises nothing, shows nothing, and gives its
+// connection up by itself.
 TEST(HTTPSocket, UnreachableServerChangesNothing) {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost);
   quint16 port = probe.serverPort();
   probe.close();  // nothing listens there now
-  HTTPSocket socket;
-  Dictionary form;
-  form.Value("a", "b");
-  socket.SetFormData(form);
-  socket.Post("http://127.0.0.1:" + std::to_string(port) + "/clientcrashlog.php");
-  testing_support::ProcessEventsFor(200);
-  SUCCEED();
+  testing_support::SeamRecorder seam;
+  int before = OpenSockets();
+  {
+    HTTPSocket socket;
+    Dictionary form;
+    form.Value("a", "b");
+    socket.SetFormData(form);
+    EXPECT_NO_THROW(socket.Post("http://127.0.0.1:" + std::to_string(port) + "/clientcrashlog.php"));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return OpenSockets() == before; })) << "the refused connection is closed";
+  EXPECT_TRUE(seam.Records().empty());
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() || std::none_of(
+      QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+      [](QWidget* w) { return w->isVisible(); }));
 }

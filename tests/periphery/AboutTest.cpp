@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QPainter>
 
+#include "diagnostics/winDebug.h"
 #include "platform/framework/Window.h"
+#include "shell/Pictures.h"
 #include "shell/winAbout.h"
 #include "tests/periphery/PeripheryTestSupport.h"
 
@@ -101,8 +103,26 @@ TEST(AboutIcon, TheMaskCutsTheIconOut) {
 
 TEST(AboutIcon, TheCanvasPaintsWhetherOrNotThePicturesAreThere) {
   AppHome env;
-  auto w = winAbout();
-  QImage shot = w->cvsIcon()->Widget()->grab().toImage();
-  EXPECT_EQ(shot.size(), QSize(64, 64));
-  EXPECT_TRUE(w->IsOpen());
+  // The pixels of a fresh about window's icon that differ from its background.
+  auto drawnPixels = [] {
+    ResetPictureCachesForTesting();
+    auto w = winAbout();
+    QWidget* canvas = w->cvsIcon()->Widget();
+    QImage shot = canvas->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(64, 64));
+    QColor background = canvas->palette().window().color();
+    int drawn = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) drawn += shot.pixelColor(x, y) != background;
+    w->Close();
+    return drawn;
+  };
+  EXPECT_GT(drawnPixels(), 64 * 64 / 10) << "the bundle's pictures are drawn";
+  // A bundle without its Resources folder: the background alone, and no failure.
+  SetExecutableFileForTesting(env.home.Path() / "bin" / "foliary");
+  EXPECT_EQ(drawnPixels(), 0);
+  EXPECT_TRUE(env.seam.Records().empty());
+  EXPECT_FALSE(Window::FindOpen<class winDebug>()) << "nothing reported";
+  SetExecutableFileForTesting({});
+  ResetPictureCachesForTesting();
 }

@@ -1,6 +1,8 @@
 // The birthday greeting and the card reader behind it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -87,7 +89,7 @@ TEST_F(BirthdayTest, FirstNameComesFromNThenFromFN) {
       {"N:Doe;;;;\r\nFN:Janie Doe\r\n", "Janie"},
       {"N:O\\;Brien;Se\\,an;;;\r\n", "Se,an"},
       {"item1.N;CHARSET=UTF-8:Doe;J\xC3\xB6rg;;;\r\n", "J\xC3\xB6rg"},
-      {"N:Doe;;;;\r\nFN:\r\n", ""},  // an empty first name is still greeted
+      {"N:Doe;" + std::string(300, 'x') + ";;;\r\nFN:Jane Doe\r\n", "Jane"},  // no given name is that long
   };
   Today(2025, 6, 15);
   for (const auto& c : cases) {
@@ -96,6 +98,29 @@ TEST_F(BirthdayTest, FirstNameComesFromNThenFromFN) {
     WriteCard(Card(c.names + "BDAY:1980-06-15\r\n"));
     UserModule::BirthdayCheck();
     EXPECT_EQ(Greetings(), std::vector<std::string>{Greeting(c.shown)});
+  }
+}
+
+// A name that is there but blank is no name; so is one megabytes long (a box
+// laying it out would take minutes).
+TEST_F(BirthdayTest, ABlankOrAbsurdNameGetsNoGreeting) {
+  const std::string huge(3500 * 1024, 'x');
+  const std::string names[] = {
+      "N:Doe;;;;\r\nFN:\r\n",
+      "N:;;;;\r\n",
+      "FN:\r\n",
+      "N:Doe;   ;;;\r\nFN:  \t \r\n",
+      "N:Doe; \\n ;;;\r\n",
+      "N:Doe;" + huge + ";;;\r\n",
+      "FN:" + huge + " Doe\r\n",
+  };
+  Today(2025, 6, 15);
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.substr(0, 40));
+    env.seam.Clear();
+    WriteCard(Card(n + "BDAY:1980-06-15\r\n"));
+    UserModule::BirthdayCheck();
+    EXPECT_TRUE(Greetings().empty());
   }
 }
 
@@ -109,6 +134,7 @@ TEST_F(BirthdayTest, NoUsableCardShowsNothing) {
   const Case cases[] = {
       {"no card file", [](const fs::path&) {}},
       {"a folder", [](const fs::path& p) { fs::create_directories(p); }},
+      {"a FIFO nobody writes to", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }},
       {"empty file", write("")},
       {"no card in it", write("hello\nBDAY:1980-06-15\nN:Doe;Jane;;;\n")},
       {"card never ends", write("BEGIN:VCARD\nN:Doe;Jane;;;\nBDAY:1980-06-15\n")},

@@ -18,12 +18,18 @@ class GlobalsTest : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(GlobalsTest, ListStartsEmptyWithANilElementZero) {
-  Globals::ResetForTesting();
-  EXPECT_EQ(Globals::aFolderItems.Ubound(), 0);
-  EXPECT_TRUE(Globals::aFolderItems(0).IsNil());
-  EXPECT_TRUE(Globals::g_bAutoCheckForUpdates);
-  EXPECT_FALSE(Globals::m_bQuitting);
+// Looked at in a new process (the test program started again), before anything
+// but module initialisation has touched the globals.
+TEST(GlobalsAtStart, ANewRunStartsWithAnEmptyListAndTheDefaults) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool fresh = Globals::aFolderItems.Ubound() == 0 && Globals::aFolderItems(0).IsNil() &&
+                     Globals::g_bAutoCheckForUpdates && !Globals::m_bQuitting && !Globals::g_TmrQuit &&
+                     !Globals::g_winMain;
+        std::exit(fresh ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GlobalsTest, MessageBoxShowsOneOkButtonWithNoTitle) {

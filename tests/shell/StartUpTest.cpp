@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -144,19 +147,59 @@ TEST_F(StartUpTest, ADocumentWithoutARefreshTimerIsKeptAndTheFailureReported) {
             std::string::npos);
 }
 
-TEST_F(StartUpTest, MissingSupportFolderIsReportedUnderTheOpenEvent) {
-  testing_support::TempHome home;
-  // A file where the Library folder belongs: no support folder can be had.
-  std::ofstream(home.Path() / "Library") << "not a folder";
-  testing_support::SeamRecorder seam;
-  auto app = Open();
-  // The update check meets the missing folder first: no timer, no window.
-  EXPECT_FALSE(Globals::g_winMain);
-  EXPECT_FALSE(app->RefreshTimer());
-  EXPECT_FALSE(Globals::g_TmrQuit);
-  auto log = Window::FindOpen<class winDebug>();
-  ASSERT_TRUE(log);
-  EXPECT_NE(log->txtLog()->Text().find("A NilObjectException was raised in App.Events.Open\n"), std::string::npos);
+// A home where no support folder can be had: the failure is reported under the
+// Open event, nothing is written outside home, and the program ends (exit code 0)
+// once the message log, its one window, is closed.
+TEST_F(StartUpTest, AFailedStartIsReportedAndEndsWithItsLog) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& home)> spoil;
+  } cases[] = {
+      {"Library is a file", [](const fs::path& h) { std::ofstream(h / "Library") << "not a folder"; }},
+      {"home is missing", [](const fs::path& h) { setenv("HOME", (h / "gone").c_str(), 1); }},
+      {"home is read-only",
+       [](const fs::path& h) {
+         fs::permissions(h, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+       }},
+      {"Marrowfell is a file",
+       [](const fs::path& h) {
+         fs::create_directories(h / "Library" / "Application Support");
+         std::ofstream(h / "Library" / "Application Support" / "Marrowfell") << "x";
+       }},
+      {"Marrowfell is a dangling link",
+       [](const fs::path& h) {
+         fs::create_directories(h / "Library" / "Application Support");
+         fs::create_directory_symlink(h / "nowhere", h / "Library" / "Application Support" / "Marrowfell");
+       }},
+      {"Application Support leads outside home",
+       [](const fs::path& h) {
+         fs::create_directories(h / "Library");
+         fs::create_directory_symlink(h.parent_path() / (h.filename().string() + "-outside"),
+                                      h / "Library" / "Application Support");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "home is read-only" && geteuid() == 0) continue;  // root writes anyway
+    testing_support::TempHome home;
+    c.spoil(home.Path());
+    testing_support::SeamRecorder seam;
+    Open();
+    EXPECT_FALSE(Globals::g_winMain);
+    EXPECT_FALSE(Globals::g_TmrQuit);
+    auto log = Window::FindOpen<class winDebug>();
+    ASSERT_TRUE(log);
+    EXPECT_NE(log->txtLog()->Text().find("A NilObjectException was raised in App.Events.Open\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home.Path().parent_path() / (home.Path().filename().string() + "-outside")));
+
+    ProcessEventsFor(50);
+    EXPECT_EQ(QuitRequestedCode(), -1) << "the log is still open";
+    QTest::mouseClick(log->btnClose()->Widget(), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([] { return QuitRequestedCode() == 0; }, 2000));
+    Window::ReleaseAllWindows();
+    Application::UnregisterForTesting();
+    Globals::ResetForTesting();
+  }
 }
 
 TEST_F(StartUpTest, CloseReleasesTheRefreshTimer) {

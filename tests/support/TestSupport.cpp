@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 namespace testing_support {
 
 namespace {
-const char* kVars[] = {"HOME",          "XDG_CONFIG_HOME",      "XDG_DATA_HOME", "FOLIARY_APPLICATIONS",
-                       "FOLIARY_VCARD", "FOLIARY_CRASHLOG_URL", "FOLIARY_WEB_HOST"};
+const char* kVars[] = {"HOME",          "XDG_CONFIG_HOME",      "XDG_DATA_HOME",    "XDG_RUNTIME_DIR",
+                       "FOLIARY_APPLICATIONS", "FOLIARY_VCARD", "FOLIARY_CRASHLOG_URL", "FOLIARY_WEB_HOST"};
 }
 
 TempHome::TempHome(bool withWord) {
@@ -28,6 +28,10 @@ TempHome::TempHome(bool withWord) {
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_DATA_HOME");
   unsetenv("FOLIARY_VCARD");
+  // A runtime folder of its own: a program started here is the only one its launches find.
+  fs::create_directories(Runtime());
+  fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
   setenv("FOLIARY_APPLICATIONS", Applications().c_str(), 1);
   // Nothing listens on the discard port: no test talks to the world.
   setenv("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:9/clientcrashlog.php", 1);

@@ -20,6 +20,8 @@ class TempHome {
   const std::filesystem::path& Path() const { return path_; }
   std::filesystem::path Applications() const { return path_ / "Applications"; }
   std::filesystem::path Support() const { return path_ / "Library" / "Application Support" / "Marrowfell"; }
+  // XDG_RUNTIME_DIR: private to the user, as a desktop session's is.
+  std::filesystem::path Runtime() const { return path_ / "run"; }
   // Writes the agreement marker so that start-up shows no agreement window.
   void Agree() const;
 
