@@ -2,9 +2,9 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XIndexReplace.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -12,8 +12,8 @@
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
-#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -21,7 +21,6 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -33,9 +32,9 @@
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XRedline.hpp>
 #include <com/sun/star/text/XRelativeTextContentInsert.hpp>
-#include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
@@ -47,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -152,9 +152,6 @@ Options ReadOptions(const std::filesystem::path& appBundle) {
 }
 
 struct WordProcessor::Impl {
-  // Every question to the office is a round trip of a few tenths of a millisecond, so
-  // what a document is asked for more than once is kept: a hidden document keeps its
-  // one view, its body and its view cursor until it closes.
   // A pending tracked change of a copied document. The copy applies every change
   // (the office drops deleted text from what it copies), so each one travels as a
   // bookmark and is made a tracked change again where it is pasted.
@@ -165,6 +162,9 @@ struct WordProcessor::Impl {
     OUString deleted;   // the deleted text, paragraphs separated by LF
   };
 
+  // Every question to the office is a round trip of a few tenths of a millisecond, so
+  // what a document is asked for more than once is kept: a hidden document keeps its
+  // one view, its body and its view cursor until it closes.
   struct Document {
     Reference<css::frame::XModel> model;
     std::string name;
@@ -174,6 +174,8 @@ struct WordProcessor::Impl {
     Reference<css::text::XParagraphCursor> end;        // at first use; moved to the end before each use
     bool opened = false;    // opened from a file, so its copy in memory is ours to shape
     bool prepared = false;  // shaped for copying whole (once)
+    bool recordingStopped = false;
+    Reference<css::container::XNameContainer> lists;  // its list styles, at first use
     std::vector<Revision> revisions;
   };
 
@@ -184,7 +186,8 @@ struct WordProcessor::Impl {
   std::vector<DocumentId> front;  // front-to-back; the first is the active document
   DocumentId nextId = 1;
   int untitled = 0;
-  int numberingNames = 0;  // names each opened document's list styles apart
+  int listNames = 0;                // names each pasted document's list styles apart
+  std::set<OUString> settledLists;  // list style names that are the session's own already
   Reference<css::datatransfer::XTransferable> copied;
   std::vector<Revision> copiedRevisions;
   int revisionMarks = 0;  // names the revisions' bookmarks, unique in a session
@@ -282,7 +285,7 @@ struct WordProcessor::Impl {
       throw Error(errors::kNotWordDocument, "Not a text document: " + Quoted(name) + ".");
     }
     DocumentId id = nextId++;
-    documents[id] = Document{model, std::move(name), controller, {}, {}, {}, false, false, {}};
+    documents[id] = Document{model, std::move(name), controller, {}, {}, {}, false, false, false, {}, {}};
     BringToFront(id);
     return id;
   }
@@ -356,25 +359,25 @@ struct WordProcessor::Impl {
   // The selection is one text range from the body's start to its end. Select All is
   // no use here: it widens from a table cell, a section or a frame one step at a time
   // and loses what it cannot reach. A text range holds everything from its start to
-  // its end, provided that the body begins and ends in a paragraph of its own: a
-  // document opened from a file gets one before a table or section that begins it,
-  // and after a section that ends it, in the office's copy only.
+  // its end, provided that the body begins with a paragraph of its own: a text cursor
+  // never starts in a table, and a range that starts in a section takes its text but
+  // not the section (a table of contents would become plain text). A document opened
+  // from a file gets such a paragraph, in the office's copy only. Every question to
+  // the office is a round trip, so the usual document (text first, no tracked
+  // changes, no lists) costs only a few.
   void SelectAll(DocumentId id) {
     Command("select", [&] {
       Document& doc = Get(id);
       if (doc.opened && !doc.prepared) {
         Prepare(doc);
         doc.prepared = true;
+      } else if (!doc.prepared && Leading(doc).content.is()) {
+        // One of ours, where a script put a table or section first by other means.
+        throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
       }
-      // A document we made ourselves begins and ends with paragraphs, unless a script
-      // put a table or section there by other means; one we shaped does.
-      const bool edgesOpen = doc.prepared || (!Leading(doc).first.is() && !Trailing(doc).is());
-      const auto& body = Body(doc);
-      Reference<css::text::XTextCursor> whole = body->createTextCursor();
-      whole->gotoStart(false);
+      Reference<css::text::XTextCursor> whole = Body(doc)->createTextCursor();  // at the body's start
       whole->gotoEnd(true);
-      Reference<css::view::XSelectionSupplier>(doc.controller, UNO_QUERY_THROW)->select(css::uno::Any(whole));
-      if (!edgesOpen || !SpansBody(doc))
+      if (!Reference<css::view::XSelectionSupplier>(doc.controller, UNO_QUERY_THROW)->select(css::uno::Any(whole)))
         throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
     });
   }
@@ -382,34 +385,75 @@ struct WordProcessor::Impl {
   // The office's copy of an opened document, shaped so that a whole-body copy takes
   // it as it is: nothing here is ever saved.
   void Prepare(Document& doc) {
-    Reference<css::beans::XPropertySet> settings(doc.model, UNO_QUERY_THROW);
-    bool recording = false;
-    settings->getPropertyValue("RecordChanges") >>= recording;
-    if (recording) settings->setPropertyValue("RecordChanges", css::uno::Any(false));  // our own edits are no changes
-    MarkRevisions(doc);
-    OpenEdges(doc);
-    OwnNumbering(doc);
+    Body(doc);  // shared by both strands below: fetched before they start
+    // Two strands of questions, each a few round trips, which the office answers side
+    // by side (they only read): about half the time of asking one after the other.
+    auto strand = std::async(std::launch::async, [&] { return std::make_pair(PendingRevisions(doc), HeadingLevels(doc)); });
+    Lead lead = Leading(doc);
+    auto [revisions, headings] = strand.get();
+    OpenStart(doc, lead);
+    MarkRevisions(doc, revisions);
+    NumberHeadings(doc, headings);
   }
 
-  // What the body begins with when that is not a paragraph of its own: a table, or the
-  // outermost section around its first paragraph (a table of contents is one). Second:
-  // the table or first paragraph, which holds the page style the document begins with.
-  static std::pair<Reference<css::text::XTextContent>, Reference<css::beans::XPropertySet>> Leading(Document& doc) {
+  // Edits of our own in a document that records changes would become changes.
+  static void StopRecording(Document& doc) {
+    if (doc.recordingStopped) return;
+    Reference<css::beans::XPropertySet>(doc.model, UNO_QUERY_THROW)->setPropertyValue("RecordChanges", css::uno::Any(false));
+    doc.recordingStopped = true;
+  }
+
+  // What begins the body when that is not a paragraph of its own: a table, or the
+  // outermost section around the first paragraph. First: that table, or the first
+  // paragraph, which holds the page style the document begins with.
+  struct Lead {
+    Reference<css::text::XTextContent> content;
+    Reference<css::beans::XPropertySet> first;
+  };
+  static Lead Leading(Document& doc) {
     Reference<css::container::XEnumerationAccess> paragraphs(Body(doc), UNO_QUERY_THROW);
-    auto e = paragraphs->createEnumeration();
-    if (!e->hasMoreElements()) return {};
-    Reference<css::lang::XServiceInfo> first(e->nextElement(), UNO_QUERY);
-    if (!first.is()) return {};
-    Reference<css::beans::XPropertySet> props(first, UNO_QUERY);
-    if (first->supportsService("com.sun.star.text.TextTable")) return {Reference<css::text::XTextContent>(first, UNO_QUERY), props};
-    return {OutermostSection(props), props};
+    const auto element = paragraphs->createEnumeration()->nextElement();  // a body always holds a paragraph
+    Reference<css::beans::XPropertySet> first(element, UNO_QUERY_THROW);
+    Reference<css::text::XTextTable> table(element, UNO_QUERY);
+    if (table.is()) return {Reference<css::text::XTextContent>(table.get()), first};
+    return {OutermostSection(first), first};
   }
 
-  // The outermost section around the body's last paragraph, if any.
-  static Reference<css::text::XTextContent> Trailing(Document& doc) {
-    return OutermostSection(Reference<css::beans::XPropertySet>(End(doc), UNO_QUERY));
+  // A paragraph before what begins the body, until a paragraph does (a table in a
+  // section takes two). The page style the document begins with moves to it, where
+  // a document that begins with text has it.
+  static void OpenStart(Document& doc, Lead lead) {
+    for (int round = 0; lead.content.is(); ++round) {
+      if (round == 2) throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
+      StopRecording(doc);
+      InsertParagraph(doc, lead.content, true);
+      OUString page;
+      lead.first->getPropertyValue("PageDescName") >>= page;
+      Lead now = Leading(doc);  // (the inserted descriptor is not the paragraph it became)
+      if (!page.isEmpty()) {
+        now.first->setPropertyValue("PageDescName", css::uno::Any(page));
+        lead.first->setPropertyValue("PageDescName", css::uno::Any(OUString()));  // (resetting to default keeps it)
+      }
+      lead = now;
+    }
   }
 
+  // Inserting a paragraph before or after a table or section has no other call than
+  // this deprecated one.
+  static void InsertParagraph(Document& doc, const Reference<css::text::XTextContent>& beside, bool before) {
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    Reference<css::text::XTextContent> paragraph(factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+    Reference<css::text::XRelativeTextContentInsert> insert(Body(doc), UNO_QUERY_THROW);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (before)
+      insert->insertTextContentBefore(paragraph, beside);
+    else
+      insert->insertTextContentAfter(paragraph, beside);
+#pragma GCC diagnostic pop
+  }
+
+  // The outermost section around a place, if any (a table of contents is one).
   static Reference<css::text::XTextContent> OutermostSection(const Reference<css::beans::XPropertySet>& where) {
     Reference<css::text::XTextSection> section;
     if (where.is()) where->getPropertyValue("TextSection") >>= section;
@@ -417,98 +461,102 @@ struct WordProcessor::Impl {
     return Reference<css::text::XTextContent>(section, UNO_QUERY);
   }
 
-  // Inserting a paragraph before a table or section has no other call than this
-  // deprecated one.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  void OpenEdges(Document& doc) {
-    auto [leading, first] = Leading(doc);
-    auto trailing = Trailing(doc);
-    if (!leading.is() && !trailing.is()) return;
-    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
-    Reference<css::text::XRelativeTextContentInsert> insert(Body(doc), UNO_QUERY_THROW);
-    auto paragraph = [&] {
-      return Reference<css::text::XTextContent>(factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
-    };
-    if (leading.is()) {
-      insert->insertTextContentBefore(paragraph(), leading);
-      // The page style the document began with moves to the new first paragraph, where
-      // a document that begins with text has it.
-      OUString page;
-      if (first.is() && (first->getPropertyValue("PageDescName") >>= page) && !page.isEmpty()) {
-        // (the inserted descriptor is not the paragraph it became)
-        Reference<css::beans::XPropertySet> now = Leading(doc).second;
-        if (now.is()) now->setPropertyValue("PageDescName", css::uno::Any(page));
-        first->setPropertyValue("PageDescName", css::uno::Any(OUString()));  // (resetting to default keeps it)
-      }
-    }
-    if (trailing.is()) insert->insertTextContentAfter(paragraph(), trailing);
-    if (Leading(doc).first.is() || Trailing(doc).is())
-      throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
-  }
-#pragma GCC diagnostic pop
-
-  // Each document's lists stay its own: its list styles get names no other document
-  // of the session has, so that a later document's lists neither continue an earlier
-  // one's nor take its definitions. Headings numbered through the document's outline
-  // numbering (which a new document has empty) get a list style of their own with
-  // the same levels.
-  void OwnNumbering(Document& doc) {
-    const std::string suffix = "_" + std::to_string(++numberingNames);
-    Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
-    Reference<css::container::XNameContainer> lists(families->getStyleFamilies()->getByName("NumberingStyles"), UNO_QUERY_THROW);
-    // The office's own list styles are in every document alike; asking each style
-    // costs a round trip, so they are known by name.
+  // The office's own list styles are in every document alike; asking each style
+  // costs a round trip, so they are known by name. (Renaming one of them fails.)
+  static bool BuiltInList(const OUString& name) {
     static const std::set<OUString> builtIn = {"No List",       "Numbering 123", "Numbering ABC", "Numbering abc",
                                                "Numbering IVX", "Numbering ivx", "List 1",        "List 2",
-                                               "List 3",        "List 4",        "List 5",        "Outline"};
-    const auto names = lists->getElementNames();
-    for (const auto& name : names) {
-      if (builtIn.count(name)) continue;
-      Reference<css::style::XStyle> style(lists->getByName(name), UNO_QUERY_THROW);
-      if (style->isUserDefined()) style->setName(name + ToOUString(suffix));
-    }
+                                               "List 3",        "List 4",        "List 5"};
+    return builtIn.count(name) > 0;
+  }
 
-    Reference<css::text::XChapterNumberingSupplier> chapters(doc.model, UNO_QUERY);
-    if (!chapters.is()) return;
-    Reference<css::container::XIndexAccess> outline(chapters->getChapterNumberingRules(), UNO_QUERY);
-    if (!outline.is()) return;
-    // Each level costs a round trip of some size; outline numbering that numbers
-    // headings numbers the first level, so an unnumbered first level ends the search.
+  static Reference<css::container::XNameContainer> ListStyles(Document& doc) {
+    if (!doc.lists.is()) {
+      Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
+      doc.lists.set(families->getStyleFamilies()->getByName("NumberingStyles"), UNO_QUERY_THROW);
+    }
+    return doc.lists;
+  }
+
+  // Each pasted document's lists stay its own: every list style a paste brings gets a
+  // name no other of the session has, so that the next document's same-named lists
+  // neither continue these nor take their definitions. (Done in the result, where
+  // only the list styles in use arrive.)
+  void NameListsApart(Document& doc) {
+    const auto lists = ListStyles(doc);
+    const auto names = lists->getElementNames();
+    std::string suffix;
+    for (const auto& name : names) {
+      if (BuiltInList(name) || settledLists.count(name)) continue;
+      if (suffix.empty()) suffix = "_" + std::to_string(++listNames);
+      const OUString apart = name + ToOUString(suffix);
+      Reference<css::style::XStyle> style(lists->getByName(name), UNO_QUERY_THROW);
+      try {
+        style->setName(apart);
+        settledLists.insert(apart);
+      } catch (const css::lang::DisposedException&) {
+        throw;
+      } catch (const css::uno::RuntimeException&) {
+        settledLists.insert(name);  // one of the office's own that the list above lacks: alike everywhere
+      }
+    }
+  }
+
+  // The levels of a document's outline numbering, and the heading styles it numbers,
+  // when it numbers any; nothing otherwise.
+  struct Outline {
     std::vector<Sequence<css::beans::PropertyValue>> levels;
     std::set<OUString> headingStyles;
-    bool numbered = false;
-    for (sal_Int32 i = 0; i < outline->getCount() && (i == 0 || numbered); ++i) {
+  };
+  static Outline HeadingLevels(Document& doc) {
+    Outline outline;
+    Reference<css::text::XChapterNumberingSupplier> chapters(doc.model, UNO_QUERY);
+    Reference<css::container::XIndexAccess> rules(chapters.is() ? chapters->getChapterNumberingRules() : nullptr, UNO_QUERY);
+    if (!rules.is()) return outline;
+    // Each level is a round trip; outline numbering that numbers headings numbers the
+    // first level, so an unnumbered first level ends the search.
+    for (sal_Int32 i = 0, count = 1; i < count; ++i) {
       Sequence<css::beans::PropertyValue> level;
-      outline->getByIndex(i) >>= level;
+      rules->getByIndex(i) >>= level;
       for (const auto& p : level) {
         sal_Int16 type = css::style::NumberingType::NUMBER_NONE;
         OUString style;
-        if (p.Name == "NumberingType" && (p.Value >>= type)) numbered = numbered || type != css::style::NumberingType::NUMBER_NONE;
-        if (p.Name == "HeadingStyleName" && (p.Value >>= style) && !style.isEmpty()) headingStyles.insert(style);
+        if (p.Name == "NumberingType" && (p.Value >>= type) && type != css::style::NumberingType::NUMBER_NONE && i == 0)
+          count = rules->getCount();
+        if (p.Name == "HeadingStyleName" && (p.Value >>= style) && !style.isEmpty()) outline.headingStyles.insert(style);
       }
-      levels.push_back(level);
+      outline.levels.push_back(level);
     }
-    if (!numbered || headingStyles.empty()) return;
+    if (outline.levels.size() < 2 || outline.headingStyles.empty()) return {};
+    return outline;
+  }
 
+  // Headings numbered through the document's outline numbering would lose their
+  // numbers in the result, whose outline numbering is its own (and empty): they get
+  // a list style of their own with the same levels.
+  void NumberHeadings(Document& doc, const Outline& outline) {
+    if (outline.levels.empty()) return;
     Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
-    const OUString own = ToOUString("Headings" + suffix);
+    const OUString own = ToOUString("Headings_" + std::to_string(++listNames));
     Reference<css::beans::XPropertySet> style(factory->createInstance("com.sun.star.style.NumberingStyle"), UNO_QUERY_THROW);
-    lists->insertByName(own, css::uno::Any(style));
+    ListStyles(doc)->insertByName(own, css::uno::Any(style));
+    settledLists.insert(own);
     Reference<css::container::XIndexReplace> rules;
     style->getPropertyValue("NumberingRules") >>= rules;
-    for (sal_Int32 i = 0; rules.is() && i < rules->getCount() && i < static_cast<sal_Int32>(levels.size()); ++i) {
+    const sal_Int32 count = std::min(rules.is() ? rules->getCount() : 0, static_cast<sal_Int32>(outline.levels.size()));
+    for (sal_Int32 i = 0; i < count; ++i) {
       std::vector<css::beans::PropertyValue> level;
-      for (const auto& p : levels[i])
+      for (const auto& p : outline.levels[i])
         if (p.Name != "HeadingStyleName") level.push_back(p);
       rules->replaceByIndex(i, css::uno::Any(Sequence<css::beans::PropertyValue>(level.data(), level.size())));
     }
     style->setPropertyValue("NumberingRules", css::uno::Any(rules));
 
     // The headings: every paragraph of those styles whose numbering comes from its style.
+    Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
     Reference<css::container::XNameAccess> paragraphStyles(families->getStyleFamilies()->getByName("ParagraphStyles"), UNO_QUERY_THROW);
     Reference<css::util::XSearchable> searchable(doc.model, UNO_QUERY_THROW);
-    for (const auto& name : headingStyles) {
+    for (const auto& name : outline.headingStyles) {
       if (!paragraphStyles->hasByName(name)) continue;
       OUString shown = name;
       Reference<css::beans::XPropertySet>(paragraphStyles->getByName(name), UNO_QUERY_THROW)->getPropertyValue("DisplayName") >>= shown;
@@ -516,7 +564,8 @@ struct WordProcessor::Impl {
       search->setSearchString(shown);
       Reference<css::beans::XPropertySet>(search, UNO_QUERY_THROW)->setPropertyValue("SearchStyles", css::uno::Any(true));
       Reference<css::container::XIndexAccess> found = searchable->findAll(search);
-      for (sal_Int32 i = 0; found.is() && i < found->getCount(); ++i) {
+      const sal_Int32 headings = found.is() ? found->getCount() : 0;
+      for (sal_Int32 i = 0; i < headings; ++i) {
         Reference<css::beans::XPropertyState> paragraph(found->getByIndex(i), UNO_QUERY);
         if (!paragraph.is() || paragraph->getPropertyState("NumberingStyleName") == css::beans::PropertyState_DIRECT_VALUE) continue;
         Reference<css::beans::XPropertySet>(paragraph, UNO_QUERY_THROW)->setPropertyValue("NumberingStyleName", css::uno::Any(own));
@@ -524,13 +573,20 @@ struct WordProcessor::Impl {
     }
   }
 
+  // The document's tracked changes, if it has any.
+  static Reference<css::container::XIndexAccess> PendingRevisions(Document& doc) {
+    Reference<css::document::XRedlinesSupplier> supplier(doc.model, UNO_QUERY);
+    Reference<css::container::XEnumerationAccess> all(supplier.is() ? supplier->getRedlines() : nullptr);
+    if (!all.is() || !all->hasElements()) return {};
+    return Reference<css::container::XIndexAccess>(all, UNO_QUERY_THROW);
+  }
+
   // Each pending insertion gets a bookmark around it; each pending deletion leaves a
   // one-character marker before it, in a bookmark, and its text is kept here.
-  void MarkRevisions(Document& doc) {
-    Reference<css::document::XRedlinesSupplier> supplier(doc.model, UNO_QUERY);
-    Reference<css::container::XIndexAccess> redlines(supplier.is() ? supplier->getRedlines() : nullptr, UNO_QUERY);
-    const sal_Int32 count = redlines.is() ? redlines->getCount() : 0;
-    if (count == 0) return;
+  void MarkRevisions(Document& doc, const Reference<css::container::XIndexAccess>& redlines) {
+    if (!redlines.is()) return;
+    const sal_Int32 count = redlines->getCount();
+    StopRecording(doc);
     Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
     for (sal_Int32 i = 0; i < count; ++i) {
       Reference<css::beans::XPropertySet> redline(redlines->getByIndex(i), UNO_QUERY);
@@ -598,57 +654,25 @@ struct WordProcessor::Impl {
     }
   }
 
-  // Whether the selection is one range from the body's start to its end: compared
-  // in place, without fetching any text.
-  static bool SpansBody(Document& doc) {
-    const auto& body = Body(doc);
-    Reference<css::text::XTextRangeCompare> compare(body, UNO_QUERY);
-    if (!compare.is()) return false;
-    // The view cursor is the selection when that is one range of text; when it spans
-    // the body, so does the selection. Asking it takes four round trips fewer than
-    // asking for the selection, which is left for the other cases.
-    try {
-      if (Spans(compare, body, Reference<css::text::XTextRange>(ViewCursor(doc).get()))) return true;
-    } catch (const css::uno::RuntimeException&) {
-      // No text selection for the view cursor to show; an office that went away
-      // fails again below.
-    }
-    Reference<css::view::XSelectionSupplier> s(doc.controller, UNO_QUERY_THROW);
-    Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
-    if (!ranges.is() || ranges->getCount() != 1) return false;
-    return Spans(compare, body, Reference<css::text::XTextRange>(ranges->getByIndex(0), UNO_QUERY));
-  }
-
-  // The body itself is the range compared with: the office takes its start (or end).
-  static bool Spans(const Reference<css::text::XTextRangeCompare>& compare, const Reference<css::text::XText>& body,
-                    const Reference<css::text::XTextRange>& range) {
-    if (!range.is() || range->getText() != body) return false;
-    try {
-      const Reference<css::text::XTextRange> whole(body.get());  // an upcast, not a query
-      return compare->compareRegionStarts(range, whole) == 0 && compare->compareRegionEnds(range, whole) == 0;
-    } catch (const css::lang::IllegalArgumentException&) {
-      return false;  // the selection lies in a table or a frame
-    }
-  }
-
   void Paste() {
     if (!copied.is()) throw Error(errors::kCantGet, "Can't paste: nothing was copied.");
     DocumentId id = Active();
     Command("paste", [&] {
       Document& doc = Get(id);
-      const auto& body = Body(doc);
-      if (!LastParagraphEmpty(doc)) body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-      ViewCursor(doc)->gotoRange(body->getEnd(), false);
+      // Between documents a paragraph break, or the boundary paragraphs would merge.
+      const auto& end = End(doc);
+      if (!end->isStartOfParagraph())
+        Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(end.get()), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      ViewCursor(doc)->gotoRange(Body(doc)->getEnd(), false);
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied);
       RestoreRevisions(doc, copiedRevisions);
+      NameListsApart(doc);
+      // Whatever comes next must not land in a section (columns, an index) that the
+      // pasted document ended in: the body goes on after it.
+      if (auto section = OutermostSection(Reference<css::beans::XPropertySet>(End(doc), UNO_QUERY_THROW)); section.is())
+        InsertParagraph(doc, section, false);
     });
-  }
-
-  static bool LastParagraphEmpty(Document& doc) {
-    const auto& c = End(doc);
-    c->gotoStartOfParagraph(true);
-    return c->getString().isEmpty();
   }
 
   void InsertPageBreak() {

@@ -250,6 +250,8 @@ const std::vector<Shape> kShapes = {
                            "A plain text control", "The last line of cover-first."}}, {"Cover text box"}, 0, 1, 0},
     {{"frame-first.docx", {"Paragraph beside the frame.", "The last line of frame-first."}},
      {"Framed words first", "Drawn box words"}, 0, 0, 0},
+    {{"section-table-first.docx", {"Sect cell one", "Sect cell two", "Column words after the table.",
+                                   "Single column words.", "The last line of section-table-first."}}, {}, 1, 0, 0},
     {{"break-first.docx", {"Words after a page break.", "Second section words."}}, {}, 0, 0, 0},
     {{"flat-xml.doc", {"Overview", "Details", "Overview words of the flat file.", "Flat cell one", "Flat cell two",
                        "The last line of flat-xml."}}, {}, 1, 0, 0},  // Word 2003 XML

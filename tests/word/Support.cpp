@@ -185,8 +185,8 @@ Pdf::Pdf(const fs::path& file) {
   std::string text = Capture("pdftotext -layout " + Quote(file.string()) + " - 2>/dev/null");
   std::istringstream byPage(text);
   std::string page;
+  // Every page ends in a form feed, a blank last page too (an empty document's own).
   while (std::getline(byPage, page, '\f')) pages.push_back(page);
-  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
   std::istringstream info(Capture("pdfinfo -f 1 -l 9999 " + Quote(file.string()) + " 2>/dev/null"));
   std::string line;
   while (std::getline(info, line)) {
