@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "diagnostics/DebugGlobals.h"
@@ -5,6 +8,8 @@
 #include "merge/ToolbarExtensions.h"
 #include "merge/frmMain.h"
 #include "platform/applescript/AppleScriptMBS.h"
+#include "platform/framework/Application.h"
+#include "platform/framework/Background.h"
 #include "platform/framework/Clipboard.h"
 #include "platform/framework/Dialogs.h"
 #include "shell/FileTypes.h"
@@ -26,22 +31,55 @@ bool IsListed(const Ref<FolderItem>& file) {
   return false;
 }
 
+// Which file stands at a path, and since when: a save that replaces it (written
+// beside it and renamed into place) gives another file, one in place a new time.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  long long seconds = 0, nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const FolderItem& file) {
+  struct stat st {};
+  if (stat(file.Path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return {true, st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
 void frmMain::DoMerge() {
+  // The window stays while the script runs, also should the program quit meanwhile.
+  auto keep = shared_from_this();
+  bool toolbarDisabled = false;
+  auto item = [this](const char* name) { return ToolbarExtensions::Item(Toolbar11(), name); };
+  auto enableToolbar = [&] {
+    item("tbAdd")->Enabled(true);
+    item("tbMerge")->Enabled(true);
+    item("tbRemove")->Enabled(lst()->SelCount() > 0);
+    item("tbSort")->Enabled(true);
+    item("tbReverseSort")->Enabled(true);
+    item("tbSettings")->Enabled(true);
+    toolbarDisabled = false;
+  };
+
   CatchAll("frmMain.Methods.DoMerge", [&] {
     std::string savedText;
     {
       Clipboard clip;
       if (clip.TextAvailable()) savedText = clip.Text();
     }
-    auto item = [this](const char* name) { return ToolbarExtensions::Item(Toolbar11(), name); };
 
     if (lst()->ListCount() == 0) {
       Globals::MessageBox("New File Was Not Created", "There were no files to merge.");
     } else {
       for (const char* name : {"tbAdd", "tbMerge", "tbRemove", "tbSort", "tbReverseSort", "tbSettings"})
         item(name)->Enabled(false);
+      toolbarDisabled = true;
+      // The merge works on the documents its rows show; documents handed over from
+      // now on wait in the list for its end.
+      mergeRunning_ = true;
 
       SaveAsDialog dialog;
       dialog.InitialDirectory = SpecialFolder::Desktop();
@@ -52,12 +90,12 @@ void frmMain::DoMerge() {
       Ref<FolderItem> output = dialog.ShowModalWithin(this);
 
       if (output && IsListed(output)) {
-        // Deleting it below would destroy the user's own document.
+        // Replacing it would destroy the user's own document.
         Globals::MessageBox("New File Was Not Created",
                             "A document in the list cannot be the merged file. Please choose another name.");
       } else if (output) {
-        if (output->Exists()) output->Delete();
-        const int n = Globals::aFolderItems.Ubound();
+        // A file already there stays until the new one replaces it: a failed merge keeps it.
+        const int n = std::min(lst()->ListCount(), Globals::aFolderItems.Ubound());
         pBar()->Maximum(n);
         pBar()->Value(0);
         pBar()->Visible(true);
@@ -80,16 +118,23 @@ void frmMain::DoMerge() {
 
         lblStatus()->Text("Starting Word. Please wait until Word quits.");
         lblStatus()->Refresh();
+        const FileStamp before = StampOf(*output);
         script.UnicodeText = true;
         script.Compile(ConvertToUTF16(lines.Text()));
-        script.Execute();
+        // Off the event thread: the window goes on painting while the script runs.
+        RunInBackground([&] { script.Execute(); });
         const int errorCode = script.Lasterror;
 
         lblStatus()->Text("Done.");
         lblStatus()->Refresh();
         MouseCursor(::MouseCursor::StandardPointer);
 
-        if (output->Exists()) {
+        // Made when the script ran to its end and the file at the path is a new one.
+        const FileStamp after = StampOf(*output);
+        const bool created = errorCode == 0 && after.exists && after != before;
+        if (QuitRequestedCode() != -1) {
+          // The program is quitting: nothing more to ask.
+        } else if (created) {
           if (Globals::QuestionBox("New File Was Created",
                                    "The documents have been merged.  Would you like to open the new document?") == 0)
             output->Launch(true);
@@ -101,17 +146,26 @@ void frmMain::DoMerge() {
         pBar()->Visible(false);
       }
 
-      item("tbAdd")->Enabled(true);
-      item("tbMerge")->Enabled(true);
-      item("tbRemove")->Enabled(lst()->SelCount() > 0);
-      item("tbSort")->Enabled(true);
-      item("tbReverseSort")->Enabled(true);
-      item("tbSettings")->Enabled(true);
+      enableToolbar();
     }
 
+    mergeRunning_ = false;
     RefillListbox();
     lblStatus()->Text("Idle.");
     lblStatus()->Refresh();
     Clipboard().SetText(savedText);
   });
+
+  // A merge cut short by an exception still gives the window back.
+  mergeRunning_ = false;
+  if (toolbarDisabled) {
+    CatchAll("frmMain.Methods.DoMerge", [&] {
+      pBar()->Visible(false);
+      MouseCursor(::MouseCursor::StandardPointer);
+      enableToolbar();
+      RefillListbox();
+      lblStatus()->Text("Idle.");
+      lblStatus()->Refresh();
+    });
+  }
 }

@@ -209,6 +209,9 @@ bool frmMain::_AppleAboutFoliary_Action() {
 
 void frmMain::RefillListbox() {
   CatchAll("frmMain.Methods.RefillListbox", [&] {
+    // While a merge marks the rows, they stay as they are; its own refill at the end
+    // shows what has come meanwhile.
+    if (mergeRunning_) return;
     auto list = lst();
     list->DeleteAllRows();
     for (int i = 1; i <= Globals::aFolderItems.Ubound(); ++i) list->AddRow(Globals::aFolderItems(i)->Name());

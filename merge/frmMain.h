@@ -79,4 +79,5 @@ class frmMain : public Window {
 
  private:
   Ref<MenuItem> MenuItemNamed(const std::string& name) const;
+  bool mergeRunning_ = false;  // from the save dialog to the merge's own refill
 };

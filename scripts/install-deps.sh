@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-image-formats-plugins libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libreoffice-writer libreoffice-dev
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   poppler-utils xvfb xauth xdg-utils x11-utils

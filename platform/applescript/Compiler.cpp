@@ -69,6 +69,9 @@ std::vector<Token> Tokenize(const std::u16string& text) {
         char32_t code = d;
         if (d >= 0xD800 && d <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
           code = 0x10000 + ((d - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (d >= 0xDC80 && d <= 0xDCFF) {
+          value += static_cast<char>(d - 0xDC00);  // a byte of a path that is not UTF-8, kept as it is
+          continue;
         } else if (d >= 0xD800 && d <= 0xDFFF) {
           Fail(errors::kExpected, line, "Expected a character but found half of a UTF-16 pair.");
         }
@@ -140,12 +143,18 @@ class Parser {
                                       Describe(t) + " can't go after this statement.");
   }
 
+  // Blocks are parsed (and later run) recursively: their depth is bounded, so that
+  // no script can exhaust the stack.
+  static constexpr int kMaxDepth = 256;
+
   std::vector<Statement> Block(bool inWord, bool closedByEnd) {
+    if (++depth_ > kMaxDepth) Fail(errors::kNestedTooDeeply, Peek().line, "Tell statements are nested too deeply.");
     std::vector<Statement> statements;
     for (;;) {
       while (Peek().kind == Token::Kind::EndOfLine) Next();
       if (Peek().kind == Token::Kind::EndOfScript) {
         if (closedByEnd) Expected("\"end\"");
+        --depth_;
         return statements;
       }
       if (At("end")) {
@@ -153,6 +162,7 @@ class Parser {
         Next();
         if (At("tell")) Next();
         EndOfStatement();
+        --depth_;
         return statements;
       }
       statements.push_back(Line(inWord));
@@ -302,6 +312,7 @@ class Parser {
 
   std::vector<Token> tokens_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

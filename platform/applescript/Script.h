@@ -11,6 +11,7 @@ namespace errors {
 constexpr int kSyntax = -2740;             // "A … can't go after this …"
 constexpr int kExpected = -2741;           // "Expected … but found …"
 constexpr int kUndefinedVariable = -2753;  // "The variable … is not defined."
+constexpr int kNestedTooDeeply = -2760;    // "Tell statements are nested too deeply."
 constexpr int kNothingCompiled = -1751;    // Execute without a compiled script
 }  // namespace errors
 

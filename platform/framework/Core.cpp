@@ -92,11 +92,37 @@ std::string Join(const std::vector<std::string>& parts, const std::string& separ
 }
 
 std::u16string ConvertToUTF16(const std::string& utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String();
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    size_t length = std::min<size_t>(lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4, utf8.size() - i);
+    QByteArrayView sequence(utf8.data() + i, static_cast<qsizetype>(length));
+    if (lead < 0x80 || sequence.isValidUtf8()) {
+      out += QString::fromUtf8(sequence).toStdU16String();
+      i += length;
+    } else {
+      out += static_cast<char16_t>(0xDC00 + lead);
+      ++i;
+    }
+  }
+  return out;
 }
 
 std::string ConvertToUTF8(const std::u16string& utf16) {
-  return QString::fromStdU16String(utf16).toStdString();
+  std::string out;
+  size_t run = 0;
+  auto flush = [&](size_t end) { out += QString::fromStdU16String(utf16.substr(run, end - run)).toStdString(); };
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    bool paired = i > 0 && utf16[i - 1] >= 0xD800 && utf16[i - 1] <= 0xDBFF;
+    if (utf16[i] >= 0xDC80 && utf16[i] <= 0xDCFF && !paired) {
+      flush(i);
+      out += static_cast<char>(utf16[i] - 0xDC00);  // a byte that was not UTF-8
+      run = i + 1;
+    }
+  }
+  flush(utf16.size());
+  return out;
 }
 
 int StrComp(const std::string& a, const std::string& b) {

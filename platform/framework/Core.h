@@ -141,7 +141,9 @@ std::string ReplaceLineEndings(const std::string& text, const std::string& eol);
 std::string EncodeBase64(const std::string& data);
 std::string DecodeBase64(const std::string& base64);
 std::string Join(const std::vector<std::string>& parts, const std::string& separator);
-// UTF-8 <-> UTF-16 (no byte-order mark).
+// UTF-8 <-> UTF-16 (no byte-order mark). A byte that is not part of UTF-8 (file names
+// on Linux may hold such bytes) becomes the lone surrogate U+DC80 to U+DCFF, and comes
+// back as the same byte: a path goes through UTF-16 unchanged.
 std::u16string ConvertToUTF16(const std::string& utf8);
 std::string ConvertToUTF8(const std::u16string& utf16);
 // The framework's ordinary comparison of two texts: case-insensitive, then by

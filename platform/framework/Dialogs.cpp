@@ -1,23 +1,67 @@
 #include "platform/framework/Dialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <filesystem>
 
 #include "platform/framework/FileType.h"
 #include "platform/framework/TestSeam.h"
 #include "platform/framework/Window.h"
 
 namespace {
+namespace fs = std::filesystem;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A file dialog answered by the test seam: the chosen file, or nil when cancelled.
-Ref<FolderItem> AskSeamForFile(DialogRecord r) {
-  DialogAnswer a = TestSeam::Ask(r);
-  if (a.path.empty()) return nullptr;
-  return New<FolderItem>(a.path);
+// A file name may hold bytes that are not UTF-8; a dialog gives it back as text, with
+// U+FFFD in their place. Each part of the path that is not on disk as given is
+// matched with the one entry of its folder that reads the same, so that the file
+// chosen is the file on disk.
+fs::path FileOnDisk(const std::string& chosen) {
+  fs::path given(chosen), found;
+  std::error_code ec;
+  for (const fs::path& part : given) {
+    fs::path next = found / part;
+    QString shown = QFile::decodeName(QByteArray::fromStdString(part.string()));
+    if (!fs::exists(fs::symlink_status(next, ec)) && shown.contains(QChar::ReplacementCharacter)) {
+      int matches = 0;
+      for (const auto& entry : fs::directory_iterator(found.empty() ? fs::path(".") : found, ec)) {
+        if (QFile::decodeName(QByteArray::fromStdString(entry.path().filename().string())) != shown) continue;
+        if (++matches == 1) next = found / entry.path().filename();
+      }
+      if (matches > 1) next = found / part;  // no telling which one was meant
+    }
+    found = std::move(next);
+  }
+  return found;
 }
+
+// The chosen file, or nil when the dialog was cancelled.
+Ref<FolderItem> Chosen(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return New<FolderItem>(FileOnDisk(path));
+}
+
+std::string ChosenInDialog(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Why an open dialog does not take file; empty when it does. Only files of the
+// filter's types are taken (any file when the filter names no known type).
+std::string Refusal(const FolderItem& file, const std::string& filter) {
+  std::string shown = QFile::decodeName(QByteArray::fromStdString(file.Name())).toStdString();
+  if (!file.Exists() || file.Directory()) return "\"" + shown + "\" cannot be found.";
+  std::vector<std::string> kinds;
+  for (const auto& type : FileTypesNamed(filter)) {
+    std::vector<std::string> extensions;
+    for (const auto& ext : type->ExtensionList()) extensions.push_back("." + ext);
+    kinds.push_back(type->Name + " (" + Join(extensions, ", ") + ")");
+  }
+  if (kinds.empty() || MatchesFileTypes(filter, file.Name())) return {};
+  return "\"" + shown + "\" is not a " + Join(kinds, " or a ") + ".";
+}
+
 }  // namespace
 
 void MsgBox(const std::string& text) {
@@ -98,18 +142,28 @@ MessageDialogButton* MessageDialog::ShowModal() {
 
 Ref<FolderItem> OpenDialog::ShowModalWithin(Window* parent) {
   std::string dir = InitialDirectory ? InitialDirectory->AbsolutePath() : std::string();
-  if (TestSeam::Active()) {
-    DialogRecord r;
-    r.kind = "OpenDialog";
-    r.title = Title;
-    r.initialDirectory = dir;
-    r.filter = DialogFilterFor(Filter);
-    return AskSeamForFile(r);
+  // A file of another kind (a name typed in) is refused, and the dialog comes back
+  // where the user was.
+  for (;;) {
+    Ref<FolderItem> file;
+    if (TestSeam::Active()) {
+      DialogRecord r;
+      r.kind = "OpenDialog";
+      r.title = Title;
+      r.initialDirectory = dir;
+      r.filter = DialogFilterFor(Filter);
+      file = Chosen(TestSeam::Ask(r).path);
+    } else {
+      file = Chosen(ChosenInDialog(QFileDialog::getOpenFileName(
+          parent ? parent->Host() : nullptr, Q(Title), QFile::decodeName(QByteArray::fromStdString(dir)),
+          Q(DialogFilterFor(Filter)))));
+    }
+    if (!file) return nullptr;
+    std::string refusal = Refusal(*file, Filter);
+    if (refusal.empty()) return file;
+    MsgBox(refusal);
+    if (auto folder = file->Parent(); folder && folder->Directory()) dir = folder->AbsolutePath();
   }
-  QString file = QFileDialog::getOpenFileName(parent ? parent->Host() : nullptr, Q(Title), Q(dir),
-                                              Q(DialogFilterFor(Filter)));
-  if (file.isEmpty()) return nullptr;
-  return New<FolderItem>(file.toStdString());
 }
 
 Ref<FolderItem> SaveAsDialog::ShowModalWithin(Window* parent) {
@@ -122,13 +176,14 @@ Ref<FolderItem> SaveAsDialog::ShowModalWithin(Window* parent) {
     r.suggestedFileName = SuggestedFileName;
     r.initialDirectory = dir;
     r.filter = DialogFilterFor(Filter);
-    return AskSeamForFile(r);
+    return Chosen(TestSeam::Ask(r).path);
   }
-  QFileDialog dialog(parent ? parent->Host() : nullptr, Q(Title), Q(dir), Q(DialogFilterFor(Filter)));
+  QFileDialog dialog(parent ? parent->Host() : nullptr, Q(Title), QFile::decodeName(QByteArray::fromStdString(dir)),
+                     Q(DialogFilterFor(Filter)));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!PromptText.empty()) dialog.setLabelText(QFileDialog::FileName, Q(PromptText));
   dialog.selectFile(Q(SuggestedFileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
-  return New<FolderItem>(dialog.selectedFiles().first().toStdString());
+  return Chosen(ChosenInDialog(dialog.selectedFiles().first()));
 }

@@ -66,15 +66,21 @@ bool FileType::Matches(const std::string& fileName) const {
   return false;
 }
 
+std::vector<Ref<FileType>> FileTypesNamed(const std::string& typeNames) {
+  std::vector<Ref<FileType>> types;
+  for (const auto& name : Split(typeNames, ';'))
+    if (auto t = FileType::Find(name)) types.push_back(t);
+  return types;
+}
+
 std::string DialogFilterFor(const std::string& typeNames) {
   std::vector<std::string> filters;
-  for (const auto& name : Split(typeNames, ';'))
-    if (auto t = FileType::Find(name)) filters.push_back(t->DialogFilter());
+  for (const auto& t : FileTypesNamed(typeNames)) filters.push_back(t->DialogFilter());
   return Join(filters, ";;");
 }
 
 bool MatchesFileTypes(const std::string& typeNames, const std::string& fileName) {
-  for (const auto& name : Split(typeNames, ';'))
-    if (auto t = FileType::Find(name); t && t->Matches(fileName)) return true;
+  for (const auto& t : FileTypesNamed(typeNames))
+    if (t->Matches(fileName)) return true;
   return false;
 }

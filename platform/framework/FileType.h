@@ -22,6 +22,8 @@ class FileType {
   bool Matches(const std::string& fileName) const;
 };
 
+// The known types of a ';'-separated list of type names, in its order.
+std::vector<Ref<FileType>> FileTypesNamed(const std::string& typeNames);
 // The dialog filter for a ';'-separated list of type names; unknown names are skipped.
 std::string DialogFilterFor(const std::string& typeNames);
 // True when fileName matches one of the named types.

@@ -4,18 +4,20 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 
 #include "platform/framework/Application.h"
@@ -24,6 +26,7 @@
 namespace {
 
 const char* const kRowMime = "application/x-foliary-listbox-row";
+const char* const kUriList = "text/uri-list";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -155,9 +158,37 @@ class ListboxModel : public QAbstractTableModel {
 };
 
 // ---------------------------------------------------------------------------
+// The focus ring: a band in the highlight colour around a control, outside its
+// border, while the control has the keyboard focus. Linux styles draw none for a list.
+class FocusRing : public QWidget {
+ public:
+  static constexpr int kWidth = 3;
+  explicit FocusRing(QWidget* around) : QWidget(around->parentWidget()), around_(around) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+  void Follow() {
+    setGeometry(around_->geometry().adjusted(-kWidth, -kWidth, kWidth, kWidth));
+    raise();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kWidth));
+    p.drawRoundedRect(QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0), 2, 2);
+  }
+
+ private:
+  QWidget* around_;
+};
+
 class ListboxView : public QTreeView {
  public:
   explicit ListboxView(Listbox* owner) : owner_(owner) {}
+  ~ListboxView() override { delete ring_; }
 
   // Paints one cell through the owner's paint events; text is nullptr for the
   // empty rows below the last one.
@@ -192,14 +223,28 @@ class ListboxView : public QTreeView {
   void focusInEvent(QFocusEvent* e) override {
     QTreeView::focusInEvent(e);
     if (e->reason() == Qt::PopupFocusReason) return;
+    ShowRing(true);
     RunGuarded([this] { owner_->Event_GotFocus(); });
     viewport()->update();
   }
   void focusOutEvent(QFocusEvent* e) override {
     QTreeView::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason) return;
+    ShowRing(false);
     RunGuarded([this] { owner_->Event_LostFocus(); });
     viewport()->update();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QTreeView::resizeEvent(e);
+    if (ring_ && ring_->isVisible()) ring_->Follow();
+  }
+  void moveEvent(QMoveEvent* e) override {
+    QTreeView::moveEvent(e);
+    if (ring_ && ring_->isVisible()) ring_->Follow();
+  }
+  void hideEvent(QHideEvent* e) override {
+    QTreeView::hideEvent(e);
+    if (ring_) ring_->hide();
   }
 
   void startDrag(Qt::DropActions) override {
@@ -293,6 +338,19 @@ class ListboxView : public QTreeView {
   }
 
  private:
+  void ShowRing(bool show) {
+    if (!show || !owner_->focusRing_ || !parentWidget()) {
+      if (ring_) ring_->hide();
+      return;
+    }
+    if (!ring_ || ring_->parentWidget() != parentWidget()) {
+      delete ring_;
+      ring_ = new FocusRing(this);
+    }
+    ring_->Follow();
+    ring_->show();
+  }
+
   // Dropped files are only ever copied: a file manager told "moved" would delete them.
   static void AcceptAsCopy(QDropEvent* e) {
     e->setDropAction(Qt::CopyAction);
@@ -314,13 +372,29 @@ class ListboxView : public QTreeView {
   std::vector<Ref<FolderItem>> DroppedFiles(const QMimeData* mime) const {
     std::vector<Ref<FolderItem>> files;
     if (!mime || !mime->hasUrls() || owner_->acceptedTypes_.empty()) return files;
-    for (const QUrl& url : mime->urls()) {
-      if (!url.isLocalFile()) continue;
-      QString path = url.toLocalFile();
-      if (MatchesFileTypes(owner_->acceptedTypes_, QFileInfo(path).fileName().toStdString()))
-        files.push_back(New<FolderItem>(path.toStdString()));
+    for (const std::string& path : LocalPaths(mime)) {
+      if (MatchesFileTypes(owner_->acceptedTypes_, std::filesystem::path(path).filename().string()))
+        files.push_back(New<FolderItem>(path));
     }
     return files;
+  }
+  // The local paths of a drop as bytes. A name that is not UTF-8 comes percent-encoded
+  // in the URI list; QUrl would turn its odd bytes into U+FFFD.
+  static std::vector<std::string> LocalPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime->hasFormat(kUriList)) {
+      for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+      return paths;
+    }
+    for (QByteArray line : mime->data(kUriList).split('\n')) {
+      line = line.trimmed();
+      if (line.isEmpty() || line.startsWith('#')) continue;
+      QUrl url = QUrl::fromEncoded(line);
+      if (!url.isLocalFile() || (!url.host().isEmpty() && url.host() != "localhost")) continue;
+      paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    }
+    return paths;
   }
   // The gap between rows nearest to pos: 0 above the first row, ListCount below the last.
   int GapAt(const QPoint& pos) const {
@@ -333,6 +407,7 @@ class ListboxView : public QTreeView {
   Listbox* owner_;
   int pressedRow_ = -1;
   int dropGap_ = -1;
+  QPointer<FocusRing> ring_;
 };
 
 void ListboxView::PaintCell(QPainter* p, const QRect& rect, int row, int column, const QString* text) const {
@@ -405,11 +480,12 @@ Listbox::Listbox() : model_(nullptr) {
   view->setAcceptDrops(false);
   view->setDropIndicatorShown(false);
   view->setAutoScroll(true);
+  view->setSortingEnabled(false);
   view->header()->setSectionsMovable(false);
+  // After setSortingEnabled, which turns heading clicks off as it goes.
   view->header()->setSectionsClickable(true);
   view->header()->setStretchLastSection(true);
   view->header()->setSortIndicatorShown(false);
-  view->setSortingEnabled(false);
   SetWidget(view);
 
   QObject::connect(view->header(), &QHeaderView::sectionClicked, [this](int column) {
@@ -427,7 +503,15 @@ Listbox::Listbox() : model_(nullptr) {
   QObject::connect(model_, &QAbstractItemModel::layoutChanged, forget);
 }
 
-Listbox::~Listbox() = default;
+Listbox::~Listbox() {
+  // The view is deleted later, from the event loop: until then it must neither be
+  // shown nor call back into this control.
+  ListboxView* view = View();
+  for (QObject* o : {static_cast<QObject*>(view), static_cast<QObject*>(view->header()),
+                     static_cast<QObject*>(view->selectionModel()), static_cast<QObject*>(model_)})
+    o->blockSignals(true);
+  view->hide();
+}
 
 ListboxView* Listbox::View() const { return static_cast<ListboxView*>(Widget()); }
 
@@ -480,7 +564,10 @@ void Listbox::AutoHideScrollbars(bool value) {
     View()->setVerticalScrollBarPolicy(value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn);
 }
 void Listbox::TabStop(bool value) { View()->setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus); }
-void Listbox::UseFocusRing(bool value) { View()->setAttribute(Qt::WA_MacShowFocusRect, value); }
+void Listbox::UseFocusRing(bool value) {
+  focusRing_ = value;
+  View()->setAttribute(Qt::WA_MacShowFocusRect, value);
+}
 void Listbox::AcceptFileDrop(const std::string& fileTypeName) {
   acceptedTypes_ += (acceptedTypes_.empty() ? "" : ";") + fileTypeName;
   View()->setAcceptDrops(true);

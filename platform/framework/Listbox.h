@@ -118,5 +118,6 @@ class Listbox : public Control {
   bool requiresSelection_ = false;
   bool dragReorder_ = false;
   bool dragOut_ = false;
+  bool focusRing_ = false;
   std::string acceptedTypes_;  // file type names, ';'-separated
 };

@@ -5,9 +5,14 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStringList>
+#include <QStyleOptionMenuItem>
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Window.h"
@@ -62,6 +67,83 @@ bool DefaultAction(MenuItem& item) {
   return false;
 }
 
+// Styles such as Fusion mark a checked entry that has an icon only by a faint frame
+// around the icon. In a menu that holds checked entries, each entry with an icon
+// gets a column of its own left of the icon, with a plain check mark while it is on.
+class MenuStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuItem && item && HasMarkColumn(*item)) result.rwidth() += MarkColumn(option, widget);
+    return result;
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
+                   const QWidget* widget) const override {
+    auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || !item || !HasMarkColumn(*item))
+      return QProxyStyle::drawControl(element, option, p, widget);
+    const int column = MarkColumn(option, widget);
+    const QRect whole = item->rect;
+
+    // The entry's background (the highlight while it is under the mouse) over its whole width.
+    QStyleOptionMenuItem background = *item;
+    background.text.clear();
+    background.icon = QIcon();
+    background.checkType = QStyleOptionMenuItem::NotCheckable;
+    background.checked = false;
+    QProxyStyle::drawControl(element, &background, p, widget);
+
+    if (item->checked) {
+      bool selected = (item->state & State_Selected) && (item->state & State_Enabled);
+      QColor ink = item->palette.color(item->state & State_Enabled ? QPalette::Active : QPalette::Disabled,
+                                       selected ? QPalette::HighlightedText : QPalette::Text);
+      qreal side = std::min(column, whole.height()) * 0.6;
+      QRectF box(whole.left() + (column - side) / 2 + 2, whole.center().y() - side / 2 + 1, side, side);
+      QPainterPath tick;
+      tick.moveTo(box.left(), box.top() + side * 0.55);
+      tick.lineTo(box.left() + side * 0.38, box.bottom());
+      tick.lineTo(box.right(), box.top());
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing);
+      p->setPen(QPen(ink, std::max<qreal>(2.0, side / 6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p->drawPath(tick);
+      p->restore();
+    }
+
+    // Icon and text as the style draws them, moved right past the column. Its own
+    // frame and highlight edges are left out: the background above has them.
+    QStyleOptionMenuItem content = *item;
+    content.rect.setLeft(whole.left() + column);
+    content.checkType = QStyleOptionMenuItem::NotCheckable;
+    content.checked = false;
+    p->save();
+    p->setClipRect(content.rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
+    QProxyStyle::drawControl(element, &content, p, widget);
+    p->restore();
+  }
+
+ private:
+  static bool HasMarkColumn(const QStyleOptionMenuItem& item) {
+    return item.menuHasCheckableItems && !item.icon.isNull() &&
+           (item.menuItemType == QStyleOptionMenuItem::Normal || item.menuItemType == QStyleOptionMenuItem::DefaultItem);
+  }
+  int MarkColumn(const QStyleOption* option, const QWidget* widget) const {
+    return pixelMetric(PM_SmallIconSize, option, widget) + 6;
+  }
+};
+
+QStyle* MenuStyleInstance() {
+  static QPointer<MenuStyle> style;
+  if (!style) {
+    style = new MenuStyle;
+    style->setParent(qApp);
+  }
+  return style;
+}
+
 }  // namespace
 
 MenuItem::MenuItem() = default;
@@ -84,6 +166,7 @@ QAction* MenuItem::Action() {
 QMenu* MenuItem::Menu() {
   if (!menu_) {
     menu_ = new QMenu;
+    menu_->setStyle(MenuStyleInstance());
     for (auto& child : children_) menu_->addAction(child->Action());
     Action()->setMenu(menu_);
   }

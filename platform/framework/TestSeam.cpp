@@ -94,7 +94,8 @@ bool RunStep(const std::string& verb, const std::string& arg) {
       // Toolbar items and other actions are found by their object name.
       for (auto* a : w->Host()->findChildren<QAction*>(QString::fromStdString(arg))) {
         if (a->isEnabled()) {
-          a->trigger();
+          // From the event loop, as a click comes: the steps go on while it is handled.
+          QTimer::singleShot(0, a, &QAction::trigger);
           return true;
         }
       }

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/framework/Application.h"
@@ -481,9 +482,43 @@ void Window::ApplyPlacement() {
   }
 }
 
+// Bounds kept from another screen (one unplugged since, or a damaged preferences
+// file) would open the window out of reach, or huge: it comes onto the screen that
+// holds most of it (else the main one), no larger than that screen's free area.
+void Window::KeepOnScreen() {
+  // The native window, made now, knows its frame where the platform tells it early.
+  host_->winId();
+  const QMargins frame = host_->windowHandle() ? host_->windowHandle()->frameMargins() : QMargins();
+  const QRect bounds = host_->geometry().marginsAdded(frame);
+  QScreen* screen = nullptr;
+  qint64 most = 0;
+  for (QScreen* s : QGuiApplication::screens()) {
+    QRect common = s->availableGeometry().intersected(bounds);
+    qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+    if (area > most) {
+      screen = s;
+      most = area;
+    }
+  }
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  const QSize room = free.size().shrunkBy(frame);
+  if (host_->width() > room.width() || host_->height() > room.height())
+    host_->resize(host_->size().boundedTo(room));
+  // A window that was never placed is left to the window manager.
+  if (!host_->testAttribute(Qt::WA_Moved)) return;
+  const QSize outer = host_->size().grownBy(frame);
+  int x = std::clamp(bounds.x(), free.left(), std::max(free.left(), free.right() + 1 - outer.width()));
+  int y = std::clamp(bounds.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()));
+  if (QPoint(x, y) != bounds.topLeft())
+    host_->setGeometry(x + frame.left(), y + frame.top(), host_->width(), host_->height());
+}
+
 void Window::Show() {
   if (!open_) return;
   ApplyPlacement();
+  if (!host_->isVisible()) KeepOnScreen();
   TestSeam::NoteWindow("Window", Title());
   host_->show();
   host_->raise();

@@ -253,6 +253,7 @@ class Window : public std::enable_shared_from_this<Window> {
   friend class WindowHost;
   void Build();
   void ApplyPlacement();
+  void KeepOnScreen();
   void ClosedByUser();  // the close box or Close()
   void NoteRaised();    // shown or activated: now the front window
   void ShowMenuBar(const Ref<::MenuBar>& bar, bool asMenuBar);

@@ -5,16 +5,21 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
+#include <rtl/digest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -133,16 +138,122 @@ void SeedProfile(const std::filesystem::path& profile, const std::filesystem::pa
   // No lock files beside the user's documents: a killed office would leave them behind.
   xcu << "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"UseLocking\" "
          "oor:op=\"fuse\"><value>false</value></prop></item>\n";
-  // Macros never run, links never update, whatever a document asks for.
+  // Macros never run and links never update (0: never), whatever a document asks for;
+  // links to pictures and media are not followed from a document.
   xcu << "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
          "oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
+         "oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
          "<item oor:path=\"/org.openoffice.Office.Writer/Content/Update\"><prop oor:name=\"Link\" "
-         "oor:op=\"fuse\"><value>2</value></prop></item>\n"
-         "</oor:items>\n";
+         "oor:op=\"fuse\"><value>0</value></prop></item>\n";
+  // No network at all: without its web, FTP and CMIS content providers the office
+  // cannot fetch a linked picture, stylesheet, template or object from anywhere.
+  for (const char* provider : {"Provider3", "Provider4", "Provider4a", "Provider6", "Provider12", "Provider12a",
+                               "Provider12b", "Provider43"}) {
+    xcu << "<item oor:path=\"/org.openoffice.ucb.Configuration/ContentProviders/Local/SecondaryKeys/Office/"
+           "ProviderData\"><node oor:name=\""
+        << provider << "\" oor:op=\"remove\"/></item>\n";
+  }
+  xcu << "</oor:items>\n";
 }
 
-// The unix sockets the office listens on (its pipes), found through /proc: the
-// office does not remove them when it is killed.
+// The office's pipes live in /tmp, whatever TMPDIR says.
+std::filesystem::path PipePath(const std::string& name) {
+  return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + name;
+}
+
+// The office's single-instance pipe for a profile, named as the office names it: the
+// MD5 of the profile's URL in UTF-16, each byte in hex without its leading zero.
+std::filesystem::path SingleInstancePipe(const std::filesystem::path& profile) {
+  std::string utf16;
+  for (char c : FileURL(profile)) utf16 += {c, '\0'};  // the URL is ASCII
+  sal_uInt8 digest[RTL_DIGEST_LENGTH_MD5];
+  rtl_digest_MD5(utf16.data(), static_cast<sal_uInt32>(utf16.size()), digest, sizeof digest);
+  std::string hex;
+  char byte[3];
+  for (sal_uInt8 b : digest) {
+    std::snprintf(byte, sizeof byte, "%x", b);
+    hex += byte;
+  }
+  return PipePath("SingleOfficeIPC_" + hex);
+}
+
+bool Gone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A program that was killed could delete neither its office's profile nor the
+// office's pipes; the next start does, for every program that is gone. Both names
+// begin with "foliary-office-<pid of the program>-".
+void RemoveStaleOffices() {
+  const std::string prefix = "foliary-office-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !Gone(static_cast<pid_t>(std::atol(name.c_str() + prefix.size())))) continue;
+    std::filesystem::remove(SingleInstancePipe(entry.path()), ec);
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+  const std::string pipes = PipePath(prefix).filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(PipePath(prefix).parent_path(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind(pipes, 0) == 0 && entry.is_socket(ec) &&
+        Gone(static_cast<pid_t>(std::atol(name.c_str() + pipes.size()))))
+      std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+// What /proc tells about a running process: its state, the CPU time all its threads
+// have used (clock ticks) and the most address space it ever had (bytes).
+struct ProcessSample {
+  bool alive = false;
+  char state = '?';
+  unsigned long long cpu = 0;
+  unsigned long long peak = 0;
+};
+
+ProcessSample Sample(pid_t pid) {
+  ProcessSample sample;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string stat = ReadFile(proc + "/stat");
+  auto close = stat.rfind(')');
+  unsigned long long user = 0, system = 0;
+  if (close == std::string::npos ||
+      std::sscanf(stat.c_str() + close + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &sample.state,
+                  &user, &system) != 3)
+    return sample;
+  sample.alive = true;
+  sample.cpu = user + system;
+  std::string status = ReadFile(proc + "/status");
+  if (auto at = status.find("\nVmPeak:"); at != std::string::npos)
+    sample.peak = std::strtoull(status.c_str() + at + 8, nullptr, 10) * 1024;
+  return sample;
+}
+
+// The address space the office may use: the setting, else half the machine's memory
+// (but never less than the office needs for a small merge); never above the limit
+// this program runs under.
+rlim_t MemoryLimit(unsigned long long setting) {
+  constexpr unsigned long long floor = 2ULL << 30;
+  unsigned long long limit = setting;
+  if (limit == 0) {
+    const auto pages = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES));
+    limit = std::max(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) / 2, floor);
+  }
+  rlimit current{};
+  if (getrlimit(RLIMIT_AS, &current) == 0 && current.rlim_max != RLIM_INFINITY)
+    limit = std::min<unsigned long long>(limit, current.rlim_max);
+  return static_cast<rlim_t>(limit);
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (auto& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+// Found through /proc: the office does not remove its pipes when it is killed.
 std::vector<std::string> ListeningSockets(pid_t pid) {
   std::vector<std::string> inodes;
   std::error_code ec;
@@ -166,26 +277,24 @@ std::vector<std::string> ListeningSockets(pid_t pid) {
   return paths;
 }
 
-// A program that was killed could not delete its office's profile; the next start
-// does, for every program that is gone.
-void RemoveStaleProfiles() {
+std::filesystem::path SaveTemporary(const std::filesystem::path& folder) {
+  const std::string prefix = ".foliary-save-";
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     std::string name = entry.path().filename().string();
-    if (name.rfind("foliary-office-", 0) != 0) continue;
-    pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + 15));
-    if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ec);
+    if (name.rfind(prefix, 0) == 0 && entry.is_regular_file(ec) && !entry.is_symlink(ec) &&
+        Gone(static_cast<pid_t>(std::atol(name.c_str() + prefix.size()))))
+      std::filesystem::remove(entry.path(), ec);
   }
+  std::string temp = (folder / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return {};
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  close(fd);
+  return temp;
 }
-
-std::vector<char*> CStrings(std::vector<std::string>& v) {
-  std::vector<char*> out;
-  for (auto& s : v) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-}  // namespace
 
 Office::Office(Options options) : options_(std::move(options)) {}
 
@@ -194,13 +303,14 @@ Office::~Office() { Stop(); }
 void Office::Start() {
   if (Running()) return;
   static std::atomic<int> counter{0};
-  RemoveStaleProfiles();
+  RemoveStaleOffices();
   std::string stem =
       (std::filesystem::temp_directory_path() / ("foliary-office-" + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!mkdtemp(stem.data())) throw Error(errors::kCantLaunch, "Can't make the office's private folder.");
   profile_ = stem;
   SeedProfile(profile_, options_.program);
   pipeName_ = profile_.filename().string() + "-" + std::to_string(counter++);
+  memoryLimit_ = MemoryLimit(options_.memoryLimit);
 
   std::vector<std::string> argv = {
       (options_.program / "soffice.bin").string(),
@@ -226,6 +336,8 @@ void Office::Start() {
     std::lock_guard lock(mutex_);
     pid_ = -1;
     exited_ = stopping_ = kill_ = timedOut_ = false;
+    idle_ = std::chrono::milliseconds(0);
+    peak_ = 0;
     deadline_ = std::chrono::steady_clock::now() + options_.startTimeout;
   }
   supervisor_ = std::thread(&Office::Supervise, this, std::move(argv), std::move(env));
@@ -262,6 +374,8 @@ void Office::Supervise(std::vector<std::string> argv, std::vector<std::string> e
   std::vector<char*> args = CStrings(argv);
   std::vector<char*> envp = CStrings(env);
   const pid_t parent = getpid();
+  const rlimit memory{memoryLimit_, memoryLimit_};
+  using Clock = std::chrono::steady_clock;
   for (;;) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -269,6 +383,7 @@ void Office::Supervise(std::vector<std::string> argv, std::vector<std::string> e
       setpgid(0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(1);
+      setrlimit(RLIMIT_AS, &memory);
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(null, 1);
@@ -288,12 +403,28 @@ void Office::Supervise(std::vector<std::string> argv, std::vector<std::string> e
     }
     int status = 0;
     bool killed = false;
+    Clock::time_point nextSample = Clock::now();
     for (;;) {
       lock.unlock();
       pid_t r = waitpid(pid, &status, WNOHANG);
+      Clock::time_point now = Clock::now();
+      ProcessSample sample;
+      if (r == 0 && now >= nextSample) {
+        sample = Sample(pid);
+        nextSample = now + std::chrono::milliseconds(50);
+      }
       lock.lock();
       if (r == pid) break;
-      if (!killed && (kill_ || std::chrono::steady_clock::now() >= deadline_)) {
+      if (sample.alive) {
+        peak_ = std::max(peak_, sample.peak);
+        // Progress is CPU time spent; a stopped office makes none.
+        if (sample.state != 'T' && sample.state != 't' && sample.cpu != cpu_) {
+          cpu_ = sample.cpu;
+          progress_ = now;
+        }
+      }
+      bool stalled = idle_.count() > 0 && now - progress_ >= idle_;
+      if (!killed && (kill_ || now >= deadline_ || stalled)) {
         timedOut_ = !kill_;
         killed = true;
         killpg(pid, SIGKILL);
@@ -314,13 +445,28 @@ void Office::Supervise(std::vector<std::string> argv, std::vector<std::string> e
 void Office::Arm(std::chrono::milliseconds limit) {
   std::lock_guard lock(mutex_);
   deadline_ = std::chrono::steady_clock::now() + limit;
+  idle_ = std::chrono::milliseconds(0);
+  timedOut_ = false;
+}
+
+void Office::Watch(std::chrono::milliseconds idle, std::chrono::milliseconds limit) {
+  std::lock_guard lock(mutex_);
+  progress_ = std::chrono::steady_clock::now();
+  deadline_ = progress_ + limit;
+  idle_ = idle;
   timedOut_ = false;
 }
 
 bool Office::Disarm() {
   std::lock_guard lock(mutex_);
   deadline_ = std::chrono::steady_clock::time_point::max();
+  idle_ = std::chrono::milliseconds(0);
   return timedOut_;
+}
+
+bool Office::OutOfMemory() const {
+  std::lock_guard lock(mutex_);
+  return memoryLimit_ > 0 && peak_ >= memoryLimit_ / 4 * 3;
 }
 
 bool Office::TimedOut() const {
@@ -370,12 +516,13 @@ void Office::Stop() {
 
 void Office::Cleanup() {
   std::error_code ec;
-  if (!pipeName_.empty()) {
-    std::filesystem::remove("/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipeName_, ec);
-  }
+  if (!pipeName_.empty()) std::filesystem::remove(PipePath(pipeName_), ec);
   for (const auto& s : sockets_) std::filesystem::remove(s, ec);
   sockets_.clear();
-  if (!profile_.empty()) std::filesystem::remove_all(profile_, ec);
+  if (!profile_.empty()) {
+    std::filesystem::remove(SingleInstancePipe(profile_), ec);
+    std::filesystem::remove_all(profile_, ec);
+  }
   profile_.clear();
 }
 

@@ -5,6 +5,8 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -39,11 +41,17 @@ class Office {
   const css::uno::Reference<css::uno::XComponentContext>& Context() const { return context_; }
   const css::uno::Reference<css::frame::XDesktop2>& Desktop() const { return desktop_; }
 
-  // The watchdog: a command that is still running at the deadline gets the office
-  // killed, which makes its blocked UNO call throw. Disarm() tells whether it fired.
+  // The watchdog: an office it finds wanting is killed, which makes a blocked UNO call
+  // throw. Arm: at a fixed deadline (start-up, shutdown). Watch: once the office has
+  // made no progress (spent no CPU time, or is stopped) for `idle`, and in any case
+  // after `limit`. Disarm() ends either and tells whether it fired.
   void Arm(std::chrono::milliseconds limit);
+  void Watch(std::chrono::milliseconds idle, std::chrono::milliseconds limit);
   bool Disarm();
   bool TimedOut() const;
+  // Whether the office came close to its memory limit: a failure or an end then is
+  // that limit's doing.
+  bool OutOfMemory() const;
 
   const Options& Settings() const { return options_; }
 
@@ -70,7 +78,21 @@ class Office {
   bool kill_ = false;
   bool timedOut_ = false;
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+  std::chrono::milliseconds idle_{0};  // 0: progress is not watched
+  std::chrono::steady_clock::time_point progress_;
+  unsigned long long cpu_ = 0;
+  unsigned long long peak_ = 0;  // bytes of address space, at most
+  unsigned long long memoryLimit_ = 0;
 };
+
+// A new, empty hidden file in a folder, for a save to write before it is renamed into
+// place. Its name is short and owes nothing to the target's, so that it fits beside a
+// name of any length; it names this process, so that what a program killed mid-save
+// left behind is known as such and removed here. Empty when the folder can't be written.
+std::filesystem::path SaveTemporary(const std::filesystem::path& folder);
+
+// The unix sockets (the pipes) a process listens on.
+std::vector<std::string> ListeningSockets(pid_t pid);
 
 // Helpers shared with the benchmark's direct path.
 std::string FileURL(const std::filesystem::path& path);

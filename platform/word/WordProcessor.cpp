@@ -53,6 +53,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/word/EncryptedPackage.h"
 #include "platform/word/Office.h"
 
 namespace word {
@@ -144,6 +145,7 @@ Options ReadOptions(const std::filesystem::path& appBundle) {
       if (key == "program") options.program = value;
       if (key == "start-timeout") options.startTimeout = ms();
       if (key == "command-timeout") options.commandTimeout = ms();
+      if (key == "memory-limit") options.memoryLimit = static_cast<unsigned long long>(std::stod(value) * (1 << 20));
     } catch (const std::exception&) {
       // A malformed number keeps the default.
     }
@@ -226,7 +228,7 @@ struct WordProcessor::Impl {
   template <class F>
   auto Command(const char* what, F&& f) {
     Start();
-    office.Arm(office.Settings().commandTimeout);
+    office.Watch(office.Settings().commandTimeout, office.Settings().commandLimit);
     try {
       if constexpr (std::is_void_v<decltype(f())>) {
         f();
@@ -238,7 +240,7 @@ struct WordProcessor::Impl {
         return result;
       }
     } catch (const Error&) {
-      if (office.Disarm()) Lost(what);
+      if (office.Disarm() || office.OutOfMemory()) Lost(what);
       throw;
     } catch (const css::uno::Exception& e) {
       Lost(what, ToUtf8(e.Message));
@@ -251,8 +253,9 @@ struct WordProcessor::Impl {
   }
 
   [[noreturn]] void Lost(const char* what, const std::string& detail = {}) {
-    bool timedOut = office.TimedOut();
+    bool timedOut = office.TimedOut(), outOfMemory = office.OutOfMemory();
     Shutdown();
+    if (outOfMemory) throw Error(errors::kMemoryFull, std::string("Microsoft Word ran out of memory: ") + what + ".");
     if (timedOut) throw Error(errors::kTimeout, std::string("Microsoft Word timed out: ") + what + ".");
     throw Error(errors::kConnectionInvalid,
                 std::string("Microsoft Word went away: ") + what + (detail.empty() ? "" : " (" + detail + ")") + ".");
@@ -334,7 +337,7 @@ struct WordProcessor::Impl {
       } catch (const css::lang::IllegalArgumentException&) {
       }
       if (!doc.is()) {
-        if (handler->Asked("Password"))
+        if (handler->Asked("Password") || IsEncryptedPackage(file))
           throw Error(errors::kPasswordProtected, "File " + Quoted(path) + " is protected by a password.");
         throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
       }
@@ -720,13 +723,8 @@ struct WordProcessor::Impl {
     if (std::filesystem::is_directory(target, ec)) throw Error(errors::kWritePermission, Quoted(path) + " is a folder.");
     Get(id);
     // Written beside the target and renamed into place: never a half-written file.
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(temp.data());
-    if (fd < 0) throw Error(errors::kWritePermission, "Can't write in the folder of " + Quoted(path) + ".");
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
+    std::string temp = SaveTemporary(target.parent_path()).string();
+    if (temp.empty()) throw Error(errors::kWritePermission, "Can't write in the folder of " + Quoted(path) + ".");
     try {
       Command("save as", [&] {
         Reference<css::frame::XStorable> storable(Get(id).model, UNO_QUERY_THROW);

@@ -25,6 +25,7 @@ constexpr int kFileNotFound = -43;          // fnfErr
 constexpr int kFolderNotFound = -120;       // dirNFErr
 constexpr int kIO = -36;                    // ioErr
 constexpr int kPermission = -54;            // permErr: the file cannot be read
+constexpr int kMemoryFull = -108;           // memFullErr: the office ran out of memory
 constexpr int kWritePermission = -61;       // wrPermErr: the target cannot be written
 constexpr int kConnectionInvalid = -609;    // the office went away
 constexpr int kWrongType = -1700;           // can't make some data into the expected type
@@ -39,15 +40,21 @@ constexpr int kAppNotFound = -10814;        // no word processor in the Applicat
 struct Options {
   // LibreOffice's program folder (soffice.bin, fundamentalrc, types.rdb).
   std::filesystem::path program = "/usr/lib/libreoffice/program";
-  // Start-up (including the first-run restart) and every single command are bounded.
+  // Start-up (including the first-run restart) is bounded.
   std::chrono::milliseconds startTimeout{30000};
-  std::chrono::milliseconds commandTimeout{60000};
+  // A command ends once the office has made no progress for commandTimeout: a busy
+  // office may take as long as it needs, up to commandLimit.
+  std::chrono::milliseconds commandTimeout{30000};
+  std::chrono::milliseconds commandLimit{std::chrono::minutes(15)};
   // Shutdown: after this the office is killed.
   std::chrono::milliseconds quitTimeout{10000};
+  // The office's address space in bytes; 0: half the machine's memory.
+  unsigned long long memoryLimit = 0;
 };
 
 // Reads <bundle>/Contents/Resources/office.conf (key=value lines: program,
-// start-timeout, command-timeout, in seconds); missing keys keep their defaults.
+// start-timeout and command-timeout in seconds, memory-limit in megabytes); missing
+// keys keep their defaults.
 Options ReadOptions(const std::filesystem::path& appBundle);
 
 // The application bundle in the Applications folder, or an Error (-10814).

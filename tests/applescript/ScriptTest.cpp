@@ -139,10 +139,41 @@ TEST(Literals, EscapesAndAnyCharacterReachTheCommand) {
   EXPECT_NE(t.LasterrorMessage.find("line 5"), std::string::npos) << t.LasterrorMessage;
 }
 
+// Blocks nest up to a fixed depth; deeper is a compile error with its number, never
+// a crash.
+TEST(Compile, TellBlocksNestToAFixedDepth) {
+  auto nested = [](int depth) {
+    std::string script = "tell application \"Microsoft Word\"\r";
+    for (int i = 1; i < depth; ++i) script += "tell d\r";
+    for (int i = 0; i < depth; ++i) script += "end tell\r";
+    return script;
+  };
+  EXPECT_EQ(CompileError(nested(255)), 0);
+  for (int depth : {256, 20000}) {
+    AppleScriptMBS s;
+    s.Compile(U(nested(depth)));
+    EXPECT_EQ(s.Lasterror, -2760) << depth;
+    EXPECT_EQ(s.LasterrorMessage, "line 256: Tell statements are nested too deeply.");
+  }
+}
+
 TEST(Literals, HalfASurrogatePairDoesNotCompile) {
   AppleScriptMBS s;
   s.Compile(u"set x to \"\xD800\"");
   EXPECT_EQ(s.Lasterror, -2741);
+  s.Compile(u"set x to \"\xDC7F\"");
+  EXPECT_EQ(s.Lasterror, -2741);
+}
+
+// A path byte that is not UTF-8 comes as the lone surrogate U+DC80 to U+DCFF and
+// reaches the word processor as that byte.
+TEST(Literals, ABytePassedAsALoneSurrogateReachesTheCommandUnchanged) {
+  AppleScriptMBS s;
+  s.Compile(U("tell application \"Microsoft Word\"\rset myPath to \"/nonexistent/caf") + u"\xDCE9" +
+            U(".doc\"\ropen myPath\rend tell"));
+  s.Execute();
+  EXPECT_EQ(s.Lasterror, -43);
+  EXPECT_NE(s.LasterrorMessage.find("/nonexistent/caf\xE9.doc"), std::string::npos) << s.LasterrorMessage;
 }
 
 // Errors a run meets before it needs the word processor: no office starts for them.
@@ -207,6 +238,58 @@ TEST(ScriptFiles, Utf8AndUtf16WithByteOrderMarks) {
   EXPECT_EQ(applescript::DecodeScriptFile(le), expected);
   EXPECT_EQ(applescript::DecodeScriptFile(be), expected);
   EXPECT_EQ(applescript::DecodeScriptFile("\xFF"), u"\uFFFD");
+}
+
+// Only the shortest form of a character is UTF-8. Everything else, overlong forms of
+// '"' and '/' above all, becomes U+FFFD: one for each malformed sequence.
+TEST(ScriptFiles, MalformedUtf8BecomesReplacementCharacters) {
+  struct Case {
+    std::string bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", u"\u007F\u0080\u07FF\u0800\uFFFF"},  // the edges
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", u"\U00010000\U0010FFFF"},
+      {"a\xC0\xA2" "b", u"a\uFFFD\uFFFDb"},         // overlong '"'
+      {"\xC0\xAF\xC1\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // overlong '/' and DEL
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},         // overlong '/' in three bytes
+      {"\xF0\x80\x80\xA2", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // and in four
+      {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},         // overlong U+07FF
+      {"\xED\xA0\x80\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // surrogates
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xF5\xFE\xFF", u"\uFFFD\uFFFD\uFFFD"},         // bytes UTF-8 never has
+      {"\x80\xBF", u"\uFFFD\uFFFD"},                   // stray continuation bytes
+      {"\xE2\x82\"", u"\uFFFD\""},                    // cut short by a quote
+      {"\xF0\x9D\x84", u"\uFFFD"},                    // cut short by the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(applescript::Utf16FromUtf8(c.bytes), c.text) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(applescript::DecodeScriptFile(c.bytes), c.text) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(ScriptFiles, MalformedUtf16BecomesReplacementCharacters) {
+  struct Case {
+    std::u16string units;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {u"a\xD834\xDD1E" u"b", u"a\U0001D11Eb"},
+      {u"a\xD834" u"b", u"a\uFFFDb"},  // high half alone
+      {u"a\xDD1E" u"b", u"a\uFFFDb"},  // low half alone
+      {u"\xDD1E\xD834", u"\uFFFD\uFFFD"},  // in the wrong order
+      {u"a\xD834", u"a\uFFFD"},       // cut short
+  };
+  for (const auto& c : cases) {
+    std::string le = "\xFF\xFE", be = "\xFE\xFF";
+    for (char16_t u : c.units) {
+      le += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+      be += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+    }
+    EXPECT_EQ(applescript::DecodeScriptFile(le), c.text);
+    EXPECT_EQ(applescript::DecodeScriptFile(be), c.text);
+  }
+  EXPECT_EQ(applescript::DecodeScriptFile(std::string("\xFF\xFE" "a\0b", 5)), u"a\uFFFD");  // an odd last byte
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/e2e/ProgramRun.h"
@@ -40,6 +45,28 @@ std::vector<int> PagesOfTexts(const wordtest::Pdf& pdf) {
       pages.push_back(found);
     }
   return pages;
+}
+
+// The office processes of a program, found by the private profile named after its
+// process id: wherever they were moved once the program was gone.
+std::vector<std::string> OfficesOf(qint64 program) {
+  std::vector<std::string> found;
+  const std::string profile = "foliary-office-" + std::to_string(program) + "-";
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::string cmdline = wordtest::ReadFile(e.path() / "cmdline");
+    std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+    if (cmdline.find("soffice.bin") != std::string::npos && cmdline.find(profile) != std::string::npos &&
+        wordtest::ReadFile(e.path() / "stat").find(") Z") == std::string::npos)
+      found.push_back(e.path().filename().string());
+  }
+  return found;
+}
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!pred() && t.elapsed() < timeoutMs) QThread::msleep(20);
+  return pred();
 }
 
 }  // namespace
@@ -108,4 +135,40 @@ TEST(MergeProcess, WithoutOptionsTheResultIsPortraitAndRunsOn) {
   EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()));
   // Without page breaks the short documents share pages.
   EXPECT_LT(pdf.pages.size(), 5u);
+}
+
+// Quitting while the script runs (the event loop goes on meanwhile) lets the merge
+// end first: the office quits with it, and nothing is left behind.
+TEST(MergeProcess, QuittingWhileTheScriptRunsLeavesNoOfficeBehind) {
+  testing_support::TempHome home;
+  home.Agree();
+  auto docs = ListDocs(home);
+  auto before = wordtest::Fingerprint(home.Path() / "docs");
+  fs::path output = home.Path() / "joined.docx";
+  ProgramRun run(home);
+  run.Steps({"click tbMerge", "answer " + output.string(), "quit"});
+  run.Start(docs);
+  ASSERT_TRUE(run.Finish(120000)) << run.Output();
+  EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+  EXPECT_TRUE(run.LogOf("MessageDialog").empty()) << "the quit came while the script ran: nothing more is asked";
+  EXPECT_TRUE(OfficesOf(run.Pid()).empty());
+  EXPECT_TRUE(wordtest::OfficeChildren(getpid()).empty());
+  EXPECT_EQ(wordtest::Fingerprint(home.Path() / "docs"), before);
+  for (const auto& e : fs::directory_iterator(home.Path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".joined.docx", 0), std::string::npos) << "a temporary file left";
+}
+
+// A program killed while the script runs takes its office with it.
+TEST(MergeProcess, KillingTheProgramWhileTheScriptRunsEndsItsOffice) {
+  testing_support::TempHome home;
+  home.Agree();
+  auto docs = ListDocs(home);
+  ProgramRun run(home);
+  run.Steps({"click tbMerge", "answer " + (home.Path() / "joined.docx").string()});
+  run.Start(docs);
+  const qint64 pid = run.Pid();
+  ASSERT_TRUE(WaitFor([&] { return !OfficesOf(pid).empty(); }, 60000)) << "the office started";
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  run.Finish(10000);
+  EXPECT_TRUE(WaitFor([&] { return OfficesOf(pid).empty(); }, 10000)) << "an office outlived its program";
 }

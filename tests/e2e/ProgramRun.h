@@ -17,6 +17,7 @@ class ProgramRun {
   // Waits for the program to end; false when it did not within timeoutMs (it is killed).
   bool Finish(int timeoutMs = 30000);
   int ExitCode() const { return exitCode_; }
+  qint64 Pid() const { return process_.processId(); }
   qint64 ElapsedMs() const { return elapsedMs_; }
   // The seam log: one line per dialog, window, step or opener call, split at tabs.
   std::vector<std::vector<std::string>> Log() const;

@@ -79,6 +79,19 @@ TEST(Text, LineEndingsBase64AndComparison) {
   EXPECT_GT(StrComp("b", "A"), 0);
 }
 
+// A path with bytes that are not UTF-8 goes through UTF-16 and comes back unchanged.
+TEST(Text, BytesThatAreNotUtf8SurviveTheWayThroughUtf16) {
+  const std::string cases[] = {"caf\xE9.docx",           // Latin-1
+                               "\xC3",                    // a sequence cut short
+                               "\xC0\xAF/\xE0\x80\xAF",   // overlong slashes
+                               "\xED\xB2\x80",            // a surrogate written as UTF-8
+                               "\xF4\x90\x80\x80 \xFF\xFE", "a\xF0\x9F\x93\x84" "b \xE2\x82\xAC"};
+  for (const auto& text : cases) EXPECT_EQ(ConvertToUTF8(ConvertToUTF16(text)), text);
+  EXPECT_EQ(ConvertToUTF16("caf\xE9"), (std::u16string{u'c', u'a', u'f', char16_t(0xDCE9)}));
+  EXPECT_EQ(ConvertToUTF16("\xF0\x9F\x93\x84"), u"\U0001F4C4");
+  EXPECT_EQ(ConvertToUTF8(u"\U0001F4C4\xDCE9"), "\xF0\x9F\x93\x84\xE9");
+}
+
 TEST(Dictionary, KeepsOrderAndRaisesOnMissingKey) {
   Dictionary d;
   d.Value("app", "1");

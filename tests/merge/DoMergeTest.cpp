@@ -1,17 +1,42 @@
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/framework/Clipboard.h"
+#include "shell/App.h"
 #include "shell/Globals.h"
 #include "shell/Pictures.h"
 #include "tests/merge/MainWindowFixture.h"
 
 namespace fs = std::filesystem;
+using testing_support::ProcessEventsFor;
 
 namespace {
+
+// Calls counted after each paint of widget.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* widget, std::function<void()> painted) : painted_(std::move(painted)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted_();
+    return false;
+  }
+
+ private:
+  std::function<void()> painted_;
+};
 
 class DoMergeTest : public MainWindowTest {
  protected:
@@ -103,7 +128,13 @@ TEST_F(DoMergeTest, MergesAndOpensTheResultOnYes) {
     statuses.push_back(Status());
     progress.push_back(win->pBar()->Value());
     EXPECT_TRUE(win->pBar()->Visible());
-    EXPECT_TRUE(win->lst()->RowPicture(0) || !checked()) << "rows carry the check mark while the result is shown";
+    ASSERT_TRUE(checked()) << "the check picture is in the bundle";
+    QImage drawn = View()->viewport()->grab().toImage();
+    for (int r = 0; r < win->lst()->ListCount(); ++r) {
+      EXPECT_EQ(win->lst()->RowPicture(r), checked()) << "row " << r << " carries the check mark";
+      QRect row = View()->visualRect(View()->model()->index(r, 0));
+      EXPECT_TRUE(FindPicture(drawn, row, checked()->Composed())) << "row " << r << " shows it";
+    }
   };
   seam.Answer(Out().string());
   seam.Answer("Yes");
@@ -126,16 +157,21 @@ TEST_F(DoMergeTest, MergesAndOpensTheResultOnYes) {
             fs::file_size(testing_support::CorpusFolder() / "docx_minimal.docx"));
 }
 
-TEST_F(DoMergeTest, NoOpensNothing) {
+TEST_F(DoMergeTest, NoOpensNothingAndTheNewFileReplacesTheOldOne) {
   ListCorpus({"docx_minimal.docx", "dotx_tiny.dotx"});
+  std::ofstream(Out("joined.docx")) << "an older file of that name";
   seam.Answer(Out("joined.docx").string());
   seam.Answer("No");
   win->DoMerge();
-  EXPECT_TRUE(fs::exists(Out("joined.docx")));
+  ASSERT_EQ(seam.OfKind("MessageDialog").size(), 1u);
+  EXPECT_EQ(seam.OfKind("MessageDialog")[0].message, "New File Was Created");
+  EXPECT_GT(fs::file_size(Out("joined.docx")), 1000u);
   EXPECT_TRUE(seam.OfKind("Launch").empty());
 }
 
-TEST_F(DoMergeTest, FailureShowsTheErrorCodeAndLeavesNoOutput) {
+// A merge that fails leaves the file it was to replace as it was, and says so with
+// the script's error code.
+TEST_F(DoMergeTest, FailureShowsTheErrorCodeAndKeepsTheOldFile) {
   struct Case {
     std::string bad;
     std::string code;
@@ -156,8 +192,162 @@ TEST_F(DoMergeTest, FailureShowsTheErrorCodeAndLeavesNoOutput) {
     auto msgs = seam.OfKind("MsgBox");
     ASSERT_EQ(msgs.size(), 1u) << c.bad;
     EXPECT_EQ(msgs[0].message, "There was a problem creating the new file.\nError code: " + c.code) << c.bad;
-    EXPECT_FALSE(fs::exists(Out())) << "the old file went before the run, and no half-written one is left";
+    EXPECT_TRUE(seam.OfKind("MessageDialog").empty()) << "no question: nothing was made";
+    EXPECT_EQ(testing_support::ReadFile(Out()), "an older file of that name") << c.bad;
+    for (const auto& e : fs::directory_iterator(home.Path()))
+      EXPECT_EQ(e.path().filename().string().find(".Merged File.doc"), std::string::npos) << "a temporary file left";
     EXPECT_EQ(Status(), "Idle.");
     EXPECT_TRUE(Tool("tbAdd")->Enabled());
   }
+}
+
+// In a folder where nothing can be written the old file stays, the save fails, and
+// that old file is not taken for the merged one.
+TEST_F(DoMergeTest, AFolderThatCannotBeWrittenIsAFailureThoughAFileIsThere) {
+  ListCorpus({"docx_minimal.docx", "doc_empty.doc"});
+  const fs::path locked = home.Path() / "locked";
+  fs::create_directories(locked);
+  std::ofstream(locked / "Merged File.doc") << "an older file of that name";
+  testing_support::ReadOnlyFolder readOnly(locked);
+  if (!readOnly.Done()) GTEST_SKIP() << "no way to make a folder read-only here";
+  seam.Answer((locked / "Merged File.doc").string());
+  win->DoMerge();
+  auto msgs = seam.OfKind("MsgBox");
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].message, "There was a problem creating the new file.\nError code: -61");
+  EXPECT_TRUE(seam.OfKind("MessageDialog").empty());
+  EXPECT_TRUE(seam.OfKind("Launch").empty());
+  EXPECT_EQ(testing_support::ReadFile(locked / "Merged File.doc"), "an older file of that name");
+}
+
+// Documents handed over while the save dialog is open (from a file manager or a
+// second launch) wait for the merge's end, whether or not the refresh timer has
+// fired meanwhile: the merge works on the rows it was started with.
+TEST_F(DoMergeTest, DocumentsHandedOverDuringTheSaveDialogWaitForTheMergesEnd) {
+  class RunningApp : public App {
+   public:
+    using App::ourTimer;
+  };
+  auto app = std::make_shared<RunningApp>();
+  Application::Register(app);
+  app->ourTimer = New<custTimer>();
+  Globals::g_winMain = win;
+  ListCorpus({"docx_minimal.docx", "doc_empty.doc"});
+  fs::copy_file(testing_support::CorpusFolder() / "dotx_tiny.dotx", home.Path() / "late1.dotx");
+  fs::copy_file(testing_support::CorpusFolder() / "doc_sample_2p.doc", home.Path() / "late2.doc");
+
+  int rowsWhileShown = -1;
+  seam.onDialog = [&](const DialogRecord& r) {
+    if (r.kind == "SaveAsDialog") {
+      app->Event_OpenDocument(New<FolderItem>(home.Path() / "late1.dotx"));
+      ProcessEventsFor(1300);  // the refresh timer fires while the dialog is open
+      app->Event_OpenDocument(New<FolderItem>(home.Path() / "late2.doc"));  // and is answered at once
+    } else if (r.kind == "MessageDialog") {
+      rowsWhileShown = win->lst()->ListCount();
+      EXPECT_EQ(win->pBar()->Maximum(), 2);
+      EXPECT_EQ(win->lst()->RowPicture(0), checked());
+      EXPECT_EQ(win->lst()->RowPicture(1), checked());
+    }
+  };
+  seam.Answer(Out().string());
+  seam.Answer("No");
+  win->DoMerge();
+  EXPECT_EQ(ReportLog(), "");
+  ASSERT_EQ(seam.OfKind("MessageDialog").size(), 1u);
+  EXPECT_EQ(seam.OfKind("MessageDialog")[0].message, "New File Was Created");
+  EXPECT_EQ(rowsWhileShown, 2);
+  EXPECT_EQ(RowTexts(), (std::vector<std::string>{"docx_minimal.docx", "doc_empty.doc", "late1.dotx", "late2.doc"}));
+  EXPECT_EQ(Enabled({"tbAdd", "tbMerge", "tbRemove", "tbSort", "tbReverseSort", "tbSettings", "tbRemoveAll"}),
+            (std::vector<bool>{true, true, false, true, true, true, true}));
+  EXPECT_EQ(Status(), "Idle.");
+  app->ourTimer = nullptr;
+}
+
+// An exception on the way is reported, and the window is given back all the same.
+TEST_F(DoMergeTest, AMergeCutShortGivesTheWindowBack) {
+  ListCorpus({"docx_minimal.docx", "doc_empty.doc"});
+  Globals::aFolderItems(2) = nullptr;
+  seam.Answer(Out().string());
+  win->DoMerge();
+  EXPECT_NE(ReportLog().find("frmMain.Methods.DoMerge"), std::string::npos);
+  EXPECT_EQ(Enabled({"tbAdd", "tbMerge", "tbRemove", "tbSort", "tbReverseSort", "tbSettings"}),
+            (std::vector<bool>{true, true, false, true, true, true}));
+  EXPECT_FALSE(win->pBar()->Visible());
+  EXPECT_EQ(win->MouseCursor(), MouseCursor::StandardPointer);
+  EXPECT_EQ(Status(), "Idle.");
+}
+
+// While the script runs the window paints and its timers fire, but the user's clicks
+// change nothing: neither now nor once the merge is over.
+TEST_F(DoMergeTest, TheWindowPaintsWhileTheScriptRunsAndClicksChangeNothing) {
+  ListCorpus({"docx_minimal.docx", "doc_sample_2p.doc", "docx_images.docx"});
+  win->Show();
+  ProcessEventsFor(20);
+  const std::string running = "Starting Word. Please wait until Word quits.";
+  int ticks = 0, paints = 0;
+  bool clicked = false;
+  PaintCounter counter(win->lblDocInfo()->Widget(), [&] { paints += Status() == running ? 1 : 0; });
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (Status() != running) return;
+    ++ticks;
+    win->lblDocInfo()->Widget()->update();
+    if (clicked) return;
+    clicked = true;
+    ClickHeading(View());  // would sort
+    auto* bar = static_cast<QToolBar*>(win->Toolbar11()->Widget());
+    QTest::mouseClick(bar->widgetForAction(Tool("tbRemoveAll")->Action()), Qt::LeftButton);  // would ask
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, View()->visualRect(View()->model()->index(1, 0)).center());
+    QTest::keyClick(View(), Qt::Key_Delete);  // would ask
+  });
+  timer.start(10);
+  seam.Answer(Out().string());
+  seam.Answer("No");
+  win->DoMerge();
+  ProcessEventsFor(50);
+  EXPECT_TRUE(clicked);
+  EXPECT_GT(ticks, 1) << "the event loop ran while the script ran";
+  EXPECT_GT(paints, 0) << "the window painted while the script ran";
+  EXPECT_EQ(DocNames(), (std::vector<std::string>{"docx_minimal.docx", "doc_sample_2p.doc", "docx_images.docx"}));
+  EXPECT_EQ(win->iOrder, -1);
+  EXPECT_EQ(win->oldRow, -1);
+  EXPECT_EQ(win->lst()->SelCount(), 0);
+  ASSERT_EQ(seam.OfKind("MessageDialog").size(), 1u) << "no question but the merge's own";
+  EXPECT_EQ(seam.OfKind("MessageDialog")[0].message, "New File Was Created");
+  EXPECT_EQ(ReportLog(), "");
+}
+
+// Linux allows any bytes in a file name. One that is not UTF-8 is chosen in the open
+// dialog (which gives names back as text, with U+FFFD for the odd byte) and dropped
+// from a file manager (which writes the byte percent-encoded); the merge opens it
+// and saves into a folder named that way, by the same bytes.
+TEST_F(DoMergeTest, AFileNameThatIsNotUtf8IsMergedByItsOwnBytes) {
+  const fs::path folder = home.Path() / "d\xE9p\xF4t";
+  const fs::path cafe = folder / "caf\xE9.docx", menu = folder / "m\xE9nu.doc";
+  fs::create_directories(folder);
+  fs::copy_file(testing_support::CorpusFolder() / "docx_minimal.docx", cafe);
+  fs::copy_file(testing_support::CorpusFolder() / "doc_sample_2p.doc", menu);
+  auto asText = [](const fs::path& p) { return QFile::encodeName(QFile::decodeName(p.c_str())).toStdString(); };
+  ASSERT_NE(asText(cafe), cafe.string());
+
+  seam.Answer(asText(cafe));
+  Tool("tbAdd")->Action()->trigger();
+  win->Show();
+  QMimeData mime;
+  mime.setData("text/uri-list", "file://" + QByteArray(menu.c_str()).toPercentEncoding("/") + "\r\n");
+  DropOn(static_cast<QTreeView*>(win->lst()->Widget()), &mime, QPoint(10, 10));
+  ASSERT_EQ(Globals::aFolderItems.Ubound(), 2);
+  EXPECT_EQ(Globals::aFolderItems(1)->Path(), cafe);
+  EXPECT_EQ(Globals::aFolderItems(2)->Path(), menu);
+  EXPECT_EQ(win->lst()->ListCount(), 2);
+
+  const fs::path out = folder / "merged.docx";
+  seam.Answer(asText(out));
+  seam.Answer("No");
+  win->DoMerge();
+  EXPECT_TRUE(seam.OfKind("MsgBox").empty()) << seam.OfKind("MsgBox").at(0).message;
+  ASSERT_EQ(seam.OfKind("MessageDialog").size(), 1u);
+  EXPECT_EQ(seam.OfKind("MessageDialog")[0].message, "New File Was Created");
+  EXPECT_TRUE(fs::is_regular_file(out));
+  EXPECT_EQ(ReportLog(), "");
 }

@@ -20,16 +20,6 @@ namespace {
 
 QPoint RowCentre(QTreeView* view, int row) { return view->visualRect(view->model()->index(row, 0)).center(); }
 
-// Drops mime on the list's rows at pos, as the desktop would (proposing a move, as
-// a file manager does with Shift held); returns the action the list took.
-Qt::DropAction DropOn(QTreeView* view, QMimeData* mime, QPoint pos) {
-  QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
-  QCoreApplication::sendEvent(view->viewport(), &enter);
-  QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
-  QCoreApplication::sendEvent(view->viewport(), &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -186,18 +176,24 @@ TEST_F(MainWindowTest, SortIsStableInBothDirectionsAndIgnoresCase) {
 
 TEST_F(MainWindowTest, HeadingClicksAlternateTheDirectionStartingAscending) {
   SetDocs({"b.doc", "c.doc", "a.doc"});
+  win->Show();
   QTreeView* view = View();
-  emit view->header()->sectionClicked(0);
+  ClickHeading(view);
   EXPECT_EQ(win->iOrder, 1);
   EXPECT_EQ(RowTexts(), (Names{"a.doc", "b.doc", "c.doc"}));
-  emit view->header()->sectionClicked(0);
+  ClickHeading(view);
   EXPECT_EQ(win->iOrder, -1);
   EXPECT_EQ(RowTexts(), (Names{"c.doc", "b.doc", "a.doc"}));
   EXPECT_EQ(DocNames(), RowTexts());
-  // After "Sort" the next click sorts descending.
+  // After "Sort" the next click sorts descending, after "Reverse Sort" ascending.
   Tool("tbSort")->Action()->trigger();
-  emit view->header()->sectionClicked(0);
+  ClickHeading(view);
   EXPECT_EQ(win->iOrder, -1);
+  EXPECT_EQ(RowTexts(), (Names{"c.doc", "b.doc", "a.doc"}));
+  Tool("tbReverseSort")->Action()->trigger();
+  ClickHeading(view);
+  EXPECT_EQ(win->iOrder, 1);
+  EXPECT_EQ(RowTexts(), (Names{"a.doc", "b.doc", "c.doc"}));
 }
 
 TEST_F(MainWindowTest, SortingAnEmptyListOnlySetsTheDirection) {
@@ -266,6 +262,42 @@ TEST_F(MainWindowTest, AddDocAsksForAWordDocumentInDocumentsAndAppendsIt) {
   Tool("tbAdd")->Action()->trigger();
   EXPECT_EQ(DocNames(), (Names{"A.doc", "B.docx", "B.docx"}));
   EXPECT_EQ(win->lblDocInfo()->Text(), "3 documents to be merged.");
+}
+
+// A name typed into the dialog is refused unless it is a Word document; the dialog
+// says why and comes back in that folder.
+TEST_F(MainWindowTest, TheOpenDialogTakesWordDocumentsOnly) {
+  SetDocs({"A.doc"});
+  auto notes = MakeDoc("notes.txt", "other");
+  auto noExtension = MakeDoc("doc", "other");
+  auto word = MakeDoc("B.DOTX", "other");
+  for (const auto& refused : {notes, noExtension}) {
+    seam.Answer(refused->AbsolutePath());
+    seam.Answer("OK");
+  }
+  seam.Answer(word->AbsolutePath());
+  Tool("tbAdd")->Action()->trigger();
+  EXPECT_EQ(DocNames(), (Names{"A.doc", "B.DOTX"}));
+
+  auto messages = seam.OfKind("MsgBox");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].message, "\"notes.txt\" is not a Word Document (.doc, .docx, .dot, .dotx).");
+  EXPECT_EQ(messages[1].message, "\"doc\" is not a Word Document (.doc, .docx, .dot, .dotx).");
+  auto dialogs = seam.OfKind("OpenDialog");
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0].initialDirectory, (home.Path() / "Documents").string());
+  EXPECT_EQ(dialogs[1].initialDirectory, (home.Path() / "other").string());
+  EXPECT_EQ(dialogs[2].title, "Select a Word document");
+
+  // Refused, then cancelled: nothing is added.
+  seam.Clear();
+  seam.Answer(notes->AbsolutePath());
+  seam.Answer("OK");
+  int before = Refills();
+  Tool("tbAdd")->Action()->trigger();
+  EXPECT_EQ(seam.OfKind("OpenDialog").size(), 2u);
+  EXPECT_EQ(Refills(), before);
+  EXPECT_EQ(DocNames(), (Names{"A.doc", "B.DOTX"}));
 }
 
 // Handlers end in their catch-alls: the report names the handler, the rest is skipped.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QImage>
+#include <QMainWindow>
+#include <QTest>
 #include <QTreeView>
 #include <cstdlib>
 
@@ -91,4 +93,41 @@ TEST_F(ListPaintTest, SelectedRowsShowTheGreyPictureWhileTheListHasNoFocus) {
   QCoreApplication::sendEvent(View(), &out);
   ExpectSelectionPicture(Paint(), gray);
   EXPECT_EQ(ReportLog(), "");
+}
+
+// The list shows that it has the keyboard focus: a ring in the highlight colour all
+// round it, until the focus goes to another window.
+TEST_F(ListPaintTest, AFocusRingSurroundsTheListWhileItHasTheFocus) {
+  const QColor highlight = View()->palette().color(QPalette::Active, QPalette::Highlight);
+  auto ringPixels = [&] {
+    QImage img = win->Content()->grab().toImage();
+    QRect list = View()->geometry();
+    int n = 0, all = 0;
+    for (int y = list.top() + 10; y < list.bottom() - 10; y += 4)
+      for (int x : {list.left() - 2, list.right() + 2}) {
+        ++all;
+        n += Near(img.pixel(x, y), highlight.rgb()) ? 1 : 0;
+      }
+    for (int x = list.left() + 10; x < list.right() - 10; x += 4)
+      for (int y : {list.top() - 2, list.bottom() + 2}) {
+        ++all;
+        n += Near(img.pixel(x, y), highlight.rgb()) ? 1 : 0;
+      }
+    return std::pair{n, all};
+  };
+  win->Host()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(win->Host()));
+  QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, Row(0).center());
+  ProcessEventsFor(20);
+  ASSERT_TRUE(View()->hasFocus());
+  auto [ring, all] = ringPixels();
+  EXPECT_EQ(ring, all) << "the ring goes all round the list";
+
+  auto other = Window::Create<TestMain>();
+  other->Show();
+  other->Host()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(other->Host()));
+  ProcessEventsFor(20);
+  EXPECT_EQ(ringPixels().first, 0) << "the focus went to another window";
+  other->Close();
 }

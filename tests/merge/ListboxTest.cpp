@@ -1,10 +1,10 @@
 // The list control's own handling where its owner leaves the work to it.
 #include <gtest/gtest.h>
 
-#include <QHeaderView>
 #include <QTreeView>
 
 #include "platform/framework/Listbox.h"
+#include "tests/merge/MainWindowFixture.h"
 
 namespace {
 
@@ -23,21 +23,25 @@ TEST(ListboxTest, AHeadingClickLeftToTheControlSortsStablyAndKeepsTheSelectionOn
   for (const char* text : {"b", "C", "a", "B"}) list->AddRow(text);
   list->Selected(1, true);  // "C"
   list->Selected(3, true);  // the second "b"
-  auto* header = static_cast<QTreeView*>(list->Widget())->header();
+  list->Widget()->resize(200, 120);
+  list->Widget()->show();
+  auto* view = static_cast<QTreeView*>(list->Widget());
 
-  list->HeaderPressed = [](int) { return true; };  // the owner sorts: the control does not
-  emit header->sectionClicked(0);
+  int pressed = 0;
+  list->HeaderPressed = [&](int) { return ++pressed, true; };  // the owner sorts: the control does not
+  ClickHeading(view);
+  EXPECT_EQ(pressed, 1);
   EXPECT_EQ(Rows(*list), (std::vector<std::string>{"b", "C", "a", "B"}));
 
   list->HeaderPressed = nullptr;
-  emit header->sectionClicked(0);
+  ClickHeading(view);
   EXPECT_EQ(Rows(*list), (std::vector<std::string>{"a", "b", "B", "C"}));
   EXPECT_EQ(list->SelCount(), 2);
   EXPECT_TRUE(list->Selected(2));
   EXPECT_TRUE(list->Selected(3));
   EXPECT_FALSE(list->Selected(0));
 
-  emit header->sectionClicked(0);  // the next click the other way
+  ClickHeading(view);  // the next click the other way
   EXPECT_EQ(Rows(*list), (std::vector<std::string>{"C", "b", "B", "a"}));
 }
 

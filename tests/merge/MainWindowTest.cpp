@@ -2,6 +2,7 @@
 // the preferences file with its bounds, and the About command.
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,6 +110,48 @@ TEST_F(MainWindowTest, OnlyTheFirstEightBytesAreReadAndTheFileIsRewrittenAtEight
   App()->AutoQuit(false);
   next->Close();
   EXPECT_EQ(ReadBytes(prefs), std::string("\x00\x0A\x00\x14\x01\xF4\x01\x90", 8));
+}
+
+// Bounds from a screen that is gone, or from a damaged file: the window opens on the
+// screen, no larger than it, and the bounds written back are those.
+TEST_F(MainWindowTest, StoredBoundsOffTheScreenOrLargerThanItAreBroughtOntoIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"far right and below", std::string("\x13\x88\x0F\xA0\x01\xF4\x01\x90", 8)},  // 5000, 4000, 500 x 400
+      {"far left and above", std::string("\xEC\x78\xF0\x60\x01\xF4\x01\x90", 8)},   // -5000, -4000
+      {"huge", std::string("\x00\x0A\x00\x14\x7F\xFF\x7F\xFF", 8)},                 // 10, 20, 32767 x 32767
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  fs::path prefs = home.Path() / ".config" / "Foliary Prefs";
+  App()->AutoQuit(false);
+  win->Close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(prefs, std::ios::binary | std::ios::trunc) << c.bytes;
+    auto next = Window::Create<TestMain>();
+    next->Show();
+    ProcessEventsFor(50);
+    EXPECT_TRUE(screen.contains(next->Host()->frameGeometry())) << "on the screen, frame and all";
+    EXPECT_GE(next->Width(), 475);
+    EXPECT_GE(next->Height(), 371);
+    App()->AutoQuit(false);
+    next->Close();
+    std::string saved = ReadBytes(prefs);
+    ASSERT_EQ(saved.size(), 8u);
+    auto value = [&](int i) { return static_cast<int16_t>((uint8_t(saved[2 * i]) << 8) | uint8_t(saved[2 * i + 1])); };
+    EXPECT_TRUE(screen.contains(QRect(value(0), value(1), value(2), value(3)))) << "written back as shown";
+  }
+  // Bounds on the screen stay as they were.
+  std::ofstream(prefs, std::ios::binary | std::ios::trunc) << std::string("\x00\x28\x00\x32\x01\xF4\x01\x90", 8);
+  auto next = Window::Create<TestMain>();
+  next->Show();
+  ProcessEventsFor(50);
+  EXPECT_EQ(next->Left(), 40);
+  EXPECT_EQ(next->Top(), 50);
+  EXPECT_EQ(next->Width(), 500);
+  EXPECT_EQ(next->Height(), 400);
 }
 
 TEST_F(MainWindowTest, AboutCommandShowsTheAboutWindow) {

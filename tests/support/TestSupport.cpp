@@ -3,8 +3,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -96,6 +102,40 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QThread::msleep(2);
   }
   return pred();
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ReadOnlyFolder::ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
+  if (geteuid() == 0) {
+    immutable_ = SetImmutable(true);
+  } else {
+    std::error_code ec;
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec, ec);
+    byPermissions_ = !ec;
+  }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (immutable_) SetImmutable(false);
+  std::error_code ec;
+  if (byPermissions_) fs::permissions(folder_, fs::perms::owner_all, ec);
+}
+
+bool ReadOnlyFolder::SetImmutable(bool on) const {
+  int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return ok;
 }
 
 fs::path CorpusFolder() { return fs::path(FOLIARY_SOURCE_DIR) / "tests" / "data" / "corpus"; }

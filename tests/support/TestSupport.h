@@ -54,6 +54,24 @@ void ProcessEventsFor(int ms);
 // Runs the event loop until pred holds or timeoutMs passes; returns pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::filesystem::path& file);
+
+// Makes a folder read-only while the object lives: by its permissions, or for root,
+// whom permissions do not stop, by the file system's immutable flag.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::filesystem::path folder);
+  ~ReadOnlyFolder();
+  // False when neither way works here.
+  bool Done() const { return immutable_ || byPermissions_; }
+
+ private:
+  bool SetImmutable(bool on) const;
+  std::filesystem::path folder_;
+  bool immutable_ = false, byPermissions_ = false;
+};
+
 // The corpus of real documents (tests/data/corpus; MANIFEST.tsv says where each came from).
 std::filesystem::path CorpusFolder();
 

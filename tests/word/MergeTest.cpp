@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "platform/applescript/ScriptText.h"
 #include "tests/word/Support.h"
 
 namespace wordtest {
@@ -177,11 +177,15 @@ TEST_F(Merge, SaveAsWritesTheFormatItsNameAsks) {
   fs::create_directories(out);
   std::u16string script = MergeScript(out / "a.doc", {in / "dotx_tiny.dotx"}, false, false);
   // Save the same document under every name, then into a folder that does not exist.
-  std::string dir = out.string() + "/";
-  std::u16string prefix(dir.begin(), dir.end());
+  // The longest name a folder can hold (255 bytes) saves as well as a short one.
+  std::string longest;
+  for (int i = 0; i < 82; ++i) longest += "\xE3\x81\x82";  // あ
+  longest += "abcd.docx";
+  ASSERT_EQ(longest.size(), 255u);
   std::u16string body;
-  for (const char* name : {"b.docx", "c.dot", "d.dotx", "e.txt", "x/f.doc"})
-    body += u"save as newDoc file name \"" + prefix + std::u16string(name, name + std::strlen(name)) + u"\"\r";
+  for (std::string name : {std::string("b.docx"), std::string("c.dot"), std::string("d.dotx"), std::string("e.txt"),
+                           longest, std::string("x/f.doc")})
+    body += applescript::Utf16FromUtf8("save as newDoc file name \"" + (out / name).string() + "\"\r");
   script.insert(script.find(u"save as newDoc"), body);
 
   Outcome run = RunScript(script);
@@ -192,9 +196,10 @@ TEST_F(Merge, SaveAsWritesTheFormatItsNameAsks) {
   EXPECT_TRUE(IsCfb(ReadFile(out / "e.txt"))) << "other names are saved as Word 97-2003";
   EXPECT_NE(ContentTypes(out / "b.docx").find("document.main+xml"), std::string::npos);
   EXPECT_NE(ContentTypes(out / "d.dotx").find("template.main+xml"), std::string::npos);
+  EXPECT_NE(ContentTypes(out / longest).find("document.main+xml"), std::string::npos);
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(out)) files.insert(e.path().filename().string());
-  EXPECT_EQ(files, (std::set<std::string>{"b.docx", "c.dot", "d.dotx", "e.txt"})) << "a temporary file was left";
+  EXPECT_EQ(files, (std::set<std::string>{"b.docx", "c.dot", "d.dotx", "e.txt", longest})) << "a temporary file was left";
 }
 
 // A bad input stops the merge with its own number; the documents before it are
@@ -205,12 +210,16 @@ TEST_F(Merge, BadInputsStopTheScript) {
     int error;
   };
   const Case cases[] = {{"enc_rc4_pw-tika.doc", -10004},
+                        {"enc_agile_sha512.docx", -10004},  // the encryption the office reads
+                        {"enc_agile_sha256.docx", -10004},  // and one it can't read
                         {"bad_truncated.docx", -1702},
                         {"bad_zero_bytes.docx", -1702},
                         {"notword_rtf.doc", -1702},
                         {"missing.doc", -43}};
   fs::path in = CopyCorpus(temp_.path / "in", {"dotx_tiny.dotx", "enc_rc4_pw-tika.doc", "bad_truncated.docx",
                                                "bad_zero_bytes.docx", "notword_rtf.doc"});
+  WriteEncryptedDocx(in / "enc_agile_sha512.docx", 256, "SHA512");
+  WriteEncryptedDocx(in / "enc_agile_sha256.docx", 256, "SHA256");
   auto before = Fingerprint(in);
   for (const auto& c : cases) {
     fs::path out = temp_.path / "out.doc";

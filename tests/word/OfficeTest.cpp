@@ -1,36 +1,184 @@
-// The office's life: bounded commands, and no process left behind when the program dies.
+// The office's life: commands bounded by the office's progress, no network, a memory
+// limit, and nothing left behind when the program dies.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "platform/applescript/ScriptText.h"
+#include "platform/word/Office.h"
 #include "tests/word/Support.h"
 
 namespace wordtest {
 namespace {
 
-// A bundle whose office gets almost no time for a command: the watchdog kills it and
-// the script stops with a time-out.
-TEST(Office, WatchdogEndsACommandThatRunsOutOfTime) {
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The one office a process started, once it runs (-1 after ten seconds without).
+pid_t WaitForOffice(pid_t parent) {
+  for (int i = 0; i < 500; ++i) {
+    auto found = OfficeChildren(parent);
+    if (!found.empty()) return found[0];
+    std::this_thread::sleep_for(20ms);
+  }
+  return -1;
+}
+
+bool WaitGone(pid_t pid) {
+  for (int i = 0; i < 250; ++i) {
+    if (kill(pid, 0) != 0) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+pid_t StartRunner(const fs::path& script) {
+  pid_t runner = fork();
+  if (runner == 0) {
+    execl(FOLIARY_BIN_DIR "/applescript-run", "applescript-run", script.c_str(), nullptr);
+    _exit(127);
+  }
+  return runner;
+}
+
+// Private folders of offices started by that process.
+std::vector<fs::path> ProfilesOf(pid_t owner) {
+  std::vector<fs::path> found;
+  const std::string prefix = "foliary-office-" + std::to_string(owner) + "-";
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+std::u16string U(const std::string& utf8) { return applescript::Utf16FromUtf8(utf8); }
+
+// A stopped office spends no CPU time: the command ends after the time-out, as it
+// would for a hung one, and the script stops with a time-out.
+TEST(Office, StoppedOfficeEndsTheCommand) {
   TempFolder temp;
-  fs::path app = temp.path / "Microsoft Office 2011" / "Microsoft Word.app";
-  fs::create_directories(app / "Contents" / "Resources");
-  std::ofstream(app / "Contents" / "Resources" / "office.conf") << "command-timeout=0.001\n";
-  setenv("FOLIARY_APPLICATIONS", temp.path.c_str(), 1);
+  WordBundle bundle(temp.path / "apps", "command-timeout=2\n");
   fs::path out = temp.path / "out.doc";
   fs::path in = CopyCorpus(temp.path / "in", {"doc_pictures.doc"});
   auto before = Fingerprint(in);
-  Outcome run = RunScript(MergeScript(out, {in / "doc_pictures.doc"}, false, false));
-  unsetenv("FOLIARY_APPLICATIONS");
+  Clock::time_point stoppedAt{};
+  std::thread stopper([&] {
+    pid_t office = WaitForOffice(getpid());
+    if (office < 0) return;
+    std::this_thread::sleep_for(1s);  // well into the merge
+    kill(office, SIGSTOP);
+    stoppedAt = Clock::now();
+  });
+  Outcome run = RunScript(MergeScript(out, std::vector<fs::path>(80, in / "doc_pictures.doc"), false, false));
+  auto ended = Clock::now();
+  stopper.join();
+  ASSERT_NE(stoppedAt, Clock::time_point{}) << "no office to stop";
   EXPECT_EQ(run.error, -1712) << run.message;
+  EXPECT_LT(ended - stoppedAt, 60s) << "the stopped office held the script";
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(Fingerprint(in), before) << "a killed office leaves no lock file beside the document";
   EXPECT_TRUE(OfficeChildren(getpid()).empty());
+}
+
+// A command that keeps the office working for longer than the time-out is not cut
+// short: the office spends CPU time all along.
+TEST(Office, BusyCommandOutlastsTheTimeout) {
+  TempFolder temp;
+  WordBundle bundle(temp.path / "apps", "command-timeout=2\n");
+  fs::path big = temp.path / "big.docx";
+  WriteParagraphs(big, 200000);
+  auto start = Clock::now();
+  Outcome run = RunScript(U("tell application \"Microsoft Word\"\ropen \"" + big.string() + "\"\rquit saving no\rend tell"));
+  auto took = Clock::now() - start;
+  EXPECT_EQ(run.error, 0) << run.message;
+  EXPECT_GT(took, 4s) << "the document opened too fast to show anything";
+  EXPECT_TRUE(OfficeChildren(getpid()).empty());
+}
+
+unsigned long long PeakAddressSpace(pid_t pid) {
+  std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  auto at = status.find("VmPeak:");
+  return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
+}
+
+// A small document that expands beyond the office's memory limit stops the script
+// with its own number; the office is gone and nothing is written.
+TEST(Office, MemoryLimitStopsAnExpandingDocument) {
+  TempFolder temp;
+  unsigned long long fresh = 0;  // what an office takes before any document
+  {
+    word::Office office(word::Options{});
+    office.Start();
+    for (pid_t pid : OfficeChildren(getpid())) fresh = PeakAddressSpace(pid);
+    office.Stop();
+  }
+  ASSERT_GT(fresh, 0u);
+  WordBundle bundle(temp.path / "apps", "memory-limit=" + std::to_string((fresh >> 20) + 300) + "\n");
+  fs::path in = CopyCorpus(temp.path / "in", {"dotx_tiny.dotx"});
+  WriteParagraphs(in / "expanding.docx", 600000);
+  ASSERT_LT(fs::file_size(in / "expanding.docx"), 200000u);
+  auto before = Fingerprint(in);
+  fs::path out = temp.path / "out.doc";
+  Outcome run = RunScript(MergeScript(out, {in / "dotx_tiny.dotx", in / "expanding.docx"}, false, false));
+  EXPECT_EQ(run.error, -108) << run.message;
+  EXPECT_NE(run.message.find("memory"), std::string::npos) << run.message;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(Fingerprint(in), before);
+  EXPECT_TRUE(OfficeChildren(getpid()).empty());
+  EXPECT_TRUE(ProfilesOf(getpid()).empty());
+}
+
+// Documents that link to pictures, a stylesheet and a template on a web server: the
+// office asks the server for nothing, while loading, copying, saving or converting.
+TEST(Office, NothingIsFetched) {
+  RequestRecorder server;
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  TempFolder temp;
+  fs::path in = temp.path / "in";
+  fs::create_directories(in);
+  WriteDocx(in / "linked.docx",
+            "<w:p><w:r><w:t>Before the picture</w:t></w:r></w:p><w:p><w:r><w:drawing><wp:inline>"
+            "<wp:extent cx=\"952500\" cy=\"952500\"/><wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic><a:graphicData "
+            "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" "
+            "name=\"picture.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:link=\"rIdPicture\"/>"
+            "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+            "<a:ext cx=\"952500\" cy=\"952500\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
+            "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>"
+            "<w:p><w:fldSimple w:instr=\" INCLUDEPICTURE &quot;" + base + "/field.png&quot; \\d \"><w:r><w:t>field"
+            "</w:t></w:r></w:fldSimple></w:p><w:p><w:r><w:t>After the picture</w:t></w:r></w:p>",
+            "<Relationship Id=\"rIdPicture\" Type=\"" + type + "image\" Target=\"" + base +
+                "/picture.png\" TargetMode=\"External\"/>",
+            "<w:attachedTemplate r:id=\"rIdTemplate\"/>",
+            "<Relationship Id=\"rIdTemplate\" Type=\"" + type + "attachedTemplate\" Target=\"" + base +
+                "/template.dotx\" TargetMode=\"External\"/>");
+  std::ofstream(in / "page.doc") << "<html><head><link rel=\"stylesheet\" href=\"" << base
+                                 << "/style.css\"></head><body><p>Hello</p><img src=\"" << base
+                                 << "/page.png\"></body></html>";
+  struct Case {
+    std::string name;
+    int error;
+  };
+  const Case cases[] = {{"linked.docx", 0}, {"page.doc", -1702}};  // a web page is no Word document
+  for (const auto& c : cases) {
+    fs::path out = temp.path / ("merged " + c.name + ".doc");
+    Outcome run = RunScript(MergeScript(out, {in / c.name}, false, false));
+    EXPECT_EQ(run.error, c.error) << c.name << ": " << run.message;
+    EXPECT_EQ(fs::exists(out), c.error == 0) << c.name;
+  }
+  fs::path merged = temp.path / "merged linked.docx.doc";
+  ToPdf({merged});
+  Pdf pdf(merged.string() + ".pdf");
+  ASSERT_FALSE(pdf.pages.empty());
+  EXPECT_NE(pdf.pages[0].find("Before the picture"), std::string::npos);
+  EXPECT_NE(pdf.pages.back().find("After the picture"), std::string::npos);
+  EXPECT_EQ(server.Requests(), std::vector<std::string>{});
 }
 
 // The office is tied to the runner: killing the runner mid-merge kills the office.
@@ -44,38 +192,103 @@ TEST(Office, DiesWithAKilledRunner) {
   for (char16_t c : script) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
   std::ofstream(temp.path / "merge.applescript", std::ios::binary) << utf16;
 
-  pid_t runner = fork();
-  if (runner == 0) {
-    execl(FOLIARY_BIN_DIR "/applescript-run", "applescript-run", (temp.path / "merge.applescript").c_str(), nullptr);
-    _exit(127);
-  }
-  std::vector<pid_t> office;
-  for (int i = 0; i < 500 && office.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    office = OfficeChildren(runner);
-  }
-  ASSERT_EQ(office.size(), 1u) << "the runner started no office";
+  pid_t runner = StartRunner(temp.path / "merge.applescript");
+  pid_t office = WaitForOffice(runner);
+  ASSERT_GT(office, 0) << "the runner started no office";
   kill(runner, SIGKILL);
   waitpid(runner, nullptr, 0);
-  bool gone = false;
-  for (int i = 0; i < 250 && !gone; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    gone = kill(office[0], 0) != 0;
-  }
-  EXPECT_TRUE(gone) << "office " << office[0] << " outlived its runner";
-  if (!gone) kill(office[0], SIGKILL);
+  bool gone = WaitGone(office);
+  EXPECT_TRUE(gone) << "office " << office << " outlived its runner";
+  if (!gone) kill(office, SIGKILL);
   EXPECT_FALSE(fs::exists(temp.path / "out.doc"));
   EXPECT_EQ(Fingerprint(in), before);
 }
 
+// A runner killed while it saves leaves its office's pipes, its private folder and a
+// hidden temporary file behind; the next merge that saves into that folder removes
+// them all. (The offices' private folders go into a temporary folder of the test's
+// own, where no other program cleans up first.)
+TEST(Office, KilledSaveLeavesNothingForLong) {
+  TempFolder temp;
+  fs::create_directories(temp.path / "tmp");
+  struct PrivateTmp {
+    explicit PrivateTmp(const fs::path& folder) : before(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
+      setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~PrivateTmp() { before.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", before.c_str(), 1); }
+    std::string before;
+  } tmp(temp.path / "tmp");
+  fs::path in = CopyCorpus(temp.path / "in", {"doc_pictures.doc"});
+  fs::path out = temp.path / "out";
+  fs::create_directories(out);
+  std::u16string script = MergeScript(out / "merged.docx", std::vector<fs::path>(10, in / "doc_pictures.doc"), false, false);
+  std::u16string saves;
+  for (int i = 0; i < 40; ++i)
+    saves += U("save as newDoc file name \"" + (out / ("copy " + std::to_string(i) + ".docx")).string() + "\"\r");
+  script.insert(script.find(u"save as newDoc"), saves);
+  std::string utf8;
+  for (char16_t c : script) utf8 += static_cast<char>(c);  // the script is ASCII
+  std::ofstream(temp.path / "merge.applescript", std::ios::binary) << utf8;
+
+  pid_t runner = StartRunner(temp.path / "merge.applescript");
+  pid_t office = WaitForOffice(runner);
+  ASSERT_GT(office, 0) << "the runner started no office";
+  bool saving = false;
+  for (auto until = Clock::now() + 120s; !saving && Clock::now() < until;) {
+    for (const auto& e : fs::directory_iterator(out)) saving = saving || e.path().filename().string()[0] == '.';
+    if (!saving) std::this_thread::sleep_for(1ms);
+  }
+  auto listening = word::ListeningSockets(office);
+  std::set<std::string> pipes(listening.begin(), listening.end());
+  kill(runner, SIGKILL);
+  waitpid(runner, nullptr, 0);
+  ASSERT_TRUE(saving) << "no save was seen";
+  EXPECT_EQ(pipes.size(), 2u) << ::testing::PrintToString(pipes);
+  EXPECT_TRUE(WaitGone(office));
+
+  Outcome run = RunScript(MergeScript(out / "later.doc", {in / "doc_pictures.doc"}, false, false));
+  ASSERT_EQ(run.error, 0) << run.message;
+  for (const auto& e : fs::directory_iterator(out))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "left in the folder: " << e.path();
+  for (const auto& pipe : pipes) EXPECT_FALSE(fs::exists(pipe)) << "left: " << pipe;
+  EXPECT_TRUE(ProfilesOf(runner).empty());
+}
+
 // The runner's own exit code and message.
-TEST(Office, RunnerReportsTheErrorNumber) {
+TEST(Runner, ReportsTheErrorNumber) {
   TempFolder temp;
   std::ofstream(temp.path / "bad.applescript") << "tell application \"Microsoft Word\"\nopen \"/nonexistent.doc\"\nend tell\n";
-  std::string out = Capture(std::string(FOLIARY_BIN_DIR "/applescript-run ") + (temp.path / "bad.applescript").string() +
-                            " 2>&1; echo \"exit $?\"");
+  std::string out = RunRunner(temp.path / "bad.applescript");
   EXPECT_EQ(out.rfind("-43 ", 0), 0u) << out;
   EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
+}
+
+// Overlong forms of '"' (C0 A2) and '/' (C0 AF) in a file name, which a script's
+// writer has no reason to escape, stay part of the string: no command is injected.
+TEST(Runner, OverlongUtf8CannotInjectACommand) {
+  TempFolder temp;
+  const std::string quote = "\xC0\xA2", slash = "\xC0\xAF", dir = temp.path.string();
+  std::ofstream(temp.path / "merge.applescript", std::ios::binary)
+      << "tell application \"Microsoft Word\"\rset newDoc to create new document\rset myPath to \"" << dir << "/a"
+      << quote << "\rsave as newDoc file name " << quote << dir << slash << "injected.doc" << quote << "\rset x to "
+      << quote << ".doc\"\ropen myPath\rquit saving no\rend tell";
+  std::string out = RunRunner(temp.path / "merge.applescript");
+  EXPECT_FALSE(fs::exists(temp.path / "injected.doc")) << out;
+  EXPECT_EQ(out.rfind("-43 ", 0), 0u) << out;
+  EXPECT_NE(out.find("a\xEF\xBF\xBD\xEF\xBF\xBD\rsave"), std::string::npos) << "the name, as decoded: " << out;
+}
+
+TEST(Runner, DeepNestingIsACompileError) {
+  TempFolder temp;
+  std::ofstream script(temp.path / "deep.applescript");
+  script << "tell application \"Microsoft Word\"\rset d to create new document\r";
+  for (int i = 0; i < 20000; ++i) script << "tell d\r";
+  for (int i = 0; i < 20000; ++i) script << "end tell\r";
+  script << "end tell\r";
+  script.close();
+  std::string out = RunRunner(temp.path / "deep.applescript");
+  EXPECT_EQ(out.rfind("-2760 ", 0), 0u) << out.substr(0, 200);
+  EXPECT_NE(out.find("exit 1"), std::string::npos) << out.substr(0, 200);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/word/Support.h"
 
+#include <arpa/inet.h>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
@@ -10,9 +11,15 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -39,7 +46,258 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
+void Put16(std::string& out, uint16_t v) { out += {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, static_cast<uint16_t>(v));
+  Put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+std::string Deflate(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);  // raw, as zip wants it
+  std::string out(deflateBound(&z, data.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Bytes that look random enough for salts and ciphertext, the same every time.
+std::string Noise(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += static_cast<char>((i * 37 + 11) * 2654435761u >> 24);
+  return out;
+}
+
+std::string Base64(const std::string& data) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < data.size(); i += 3) {
+    uint32_t v = static_cast<unsigned char>(data[i]) << 16;
+    if (i + 1 < data.size()) v |= static_cast<unsigned char>(data[i + 1]) << 8;
+    if (i + 2 < data.size()) v |= static_cast<unsigned char>(data[i + 2]);
+    for (size_t k = 0; k < 4; ++k) out += i + k <= data.size() ? digits[v >> (18 - 6 * k) & 63] : '=';
+  }
+  return out;
+}
+
+// A compound file of two streams in the root storage, each at least 4096 bytes (so
+// that both live in ordinary 512-byte sectors, with no mini stream).
+std::string CompoundFile(const std::string& name1, std::string data1, const std::string& name2, std::string data2) {
+  const uint32_t end = 0xFFFFFFFE, free = 0xFFFFFFFF, none = 0xFFFFFFFF;
+  auto sectors = [](const std::string& d) { return static_cast<uint32_t>((d.size() + 511) / 512); };
+  const uint32_t n1 = sectors(data1), n2 = sectors(data2), first1 = 2, first2 = 2 + n1;
+  std::vector<uint32_t> fat = {0xFFFFFFFD, end};  // the table itself, the directory
+  for (uint32_t k = 0; k < n1; ++k) fat.push_back(k + 1 < n1 ? first1 + k + 1 : end);
+  for (uint32_t k = 0; k < n2; ++k) fat.push_back(k + 1 < n2 ? first2 + k + 1 : end);
+  fat.resize(128, free);
+  auto entry = [&](const std::string& name, char type, uint32_t right, uint32_t child, uint32_t start, uint32_t size) {
+    std::string e;
+    for (char c : name) Put16(e, static_cast<uint16_t>(c));
+    if (!name.empty()) Put16(e, 0);
+    const auto nameBytes = static_cast<uint16_t>(e.size());
+    e.resize(64, '\0');
+    Put16(e, nameBytes);
+    e += type;
+    e += '\1';  // black
+    Put32(e, none);
+    Put32(e, right);
+    Put32(e, child);
+    e.append(36, '\0');  // class id, state bits, times
+    Put32(e, start);
+    Put32(e, size);
+    Put32(e, 0);
+    return e;
+  };
+  // Siblings sort by name length first: the shorter name is the left one.
+  std::string directory = entry("Root Entry", 5, none, 1, end, 0) +
+                          entry(name1, 2, 2, none, first1, static_cast<uint32_t>(data1.size())) +
+                          entry(name2, 2, none, none, first2, static_cast<uint32_t>(data2.size())) +
+                          entry("", 0, none, none, 0, 0);
+  std::string out = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  out.append(16, '\0');
+  for (uint16_t v : {0x3E, 3, 0xFFFE, 9, 6}) Put16(out, v);
+  out.append(6, '\0');
+  for (uint32_t v : {0u, 1u, 1u, 0u, 0x1000u, end, 0u, end, 0u}) Put32(out, v);
+  Put32(out, 0);  // the one allocation table sector
+  for (int i = 1; i < 109; ++i) Put32(out, free);
+  for (uint32_t v : fat) Put32(out, v);
+  out += directory;
+  data1.resize(n1 * 512, '\0');
+  data2.resize(n2 * 512, '\0');
+  return out + data1 + data2;
+}
+
 }  // namespace
+
+WordBundle::WordBundle(const fs::path& folder, const std::string& conf) {
+  fs::path resources = folder / "Microsoft Office 2011" / "Microsoft Word.app" / "Contents" / "Resources";
+  fs::create_directories(resources);
+  std::ofstream(resources / "office.conf") << conf;
+  setenv("FOLIARY_APPLICATIONS", folder.c_str(), 1);
+}
+
+WordBundle::~WordBundle() { unsetenv("FOLIARY_APPLICATIONS"); }
+
+void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string out, directory;
+  for (const auto& [name, data] : entries) {
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const std::string packed = Deflate(data);
+    auto fields = [&](std::string& h) {
+      for (uint16_t v : {20, 0, 8, 0, 0x21}) Put16(h, v);  // version, flags, deflate, 1980-01-01
+      for (uint32_t v : {crc, static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(data.size())}) Put32(h, v);
+      Put16(h, static_cast<uint16_t>(name.size()));
+      Put16(h, 0);
+    };
+    Put32(directory, 0x02014b50);
+    Put16(directory, 20);
+    fields(directory);
+    for (uint16_t v : {0, 0, 0}) Put16(directory, v);  // comment, disk, internal attributes
+    Put32(directory, 0);
+    Put32(directory, static_cast<uint32_t>(out.size()));
+    directory += name;
+    Put32(out, 0x04034b50);
+    fields(out);
+    out += name + packed;
+  }
+  const auto count = static_cast<uint16_t>(entries.size());
+  const auto start = static_cast<uint32_t>(out.size());
+  out += directory;
+  Put32(out, 0x06054b50);
+  for (uint16_t v : {uint16_t{0}, uint16_t{0}, count, count}) Put16(out, v);
+  Put32(out, static_cast<uint32_t>(directory.size()));
+  Put32(out, start);
+  Put16(out, 0);
+  std::ofstream(file, std::ios::binary) << out;
+}
+
+void WriteDocx(const fs::path& file, const std::string& body, const std::string& relationships,
+               const std::string& settings, const std::string& settingsRelationships) {
+  const std::string rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+       "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+       "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/><Override "
+       "PartName=\"/word/settings.xml\" ContentType=\"application/"
+       "vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/></Types>"},
+      {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + type + "officeDocument\" Target=\"word/document.xml\"/>"
+                      "</Relationships>"},
+      {"word/document.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+       "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+       "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>" +
+           body + "</w:body></w:document>"},
+      {"word/_rels/document.xml.rels",
+       rels + relationships +
+           (settings.empty() ? "" : "<Relationship Id=\"rIdSettings\" Type=\"" + type + "settings\" Target=\"settings.xml\"/>") +
+           "</Relationships>"}};
+  if (!settings.empty()) {
+    parts.emplace_back("word/settings.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:settings "
+                       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+                           settings + "</w:settings>");
+    parts.emplace_back("word/_rels/settings.xml.rels", rels + settingsRelationships + "</Relationships>");
+  }
+  WriteZip(file, parts);
+}
+
+void WriteParagraphs(const fs::path& file, int paragraphs) {
+  std::string body;
+  body.reserve(static_cast<size_t>(paragraphs) * 40);
+  for (int i = 0; i < paragraphs; ++i) body += "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+  WriteDocx(file, body);
+}
+
+void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& hash) {
+  const std::string hashSize = hash == "SHA512" ? "64" : hash == "SHA384" ? "48" : hash == "SHA256" ? "32" : "20";
+  const std::string cipher = "saltSize=\"16\" blockSize=\"16\" keyBits=\"" + std::to_string(keyBits) + "\" hashSize=\"" +
+                             hashSize + "\" cipherAlgorithm=\"AES\" cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"" +
+                             hash + "\" saltValue=\"" + Base64(Noise(16)) + "\"";
+  std::string info;
+  for (uint16_t v : {4, 4}) Put16(info, v);  // agile
+  Put32(info, 0x40);
+  info += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<encryption "
+          "xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" "
+          "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\"><keyData " +
+          cipher + "/><dataIntegrity encryptedHmacKey=\"" + Base64(Noise(64)) + "\" encryptedHmacValue=\"" +
+          Base64(Noise(64)) + "\"/><keyEncryptors><keyEncryptor "
+          "uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\"><p:encryptedKey spinCount=\"100000\" " +
+          cipher + " encryptedVerifierHashInput=\"" + Base64(Noise(16)) + "\" encryptedVerifierHashValue=\"" +
+          Base64(Noise(64)) + "\" encryptedKeyValue=\"" + Base64(Noise(32)) + "\"/></keyEncryptor></keyEncryptors></encryption>";
+  info.resize(4096, ' ');
+  std::string package;
+  Put32(package, 4096);
+  Put32(package, 0);
+  package += Noise(4096);
+  std::ofstream(file, std::ios::binary) << CompoundFile("EncryptionInfo", info, "EncryptedPackage", package);
+}
+
+RequestRecorder::RequestRecorder() {
+  fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(fd_, 16);
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread(&RequestRecorder::Serve, this);
+}
+
+RequestRecorder::~RequestRecorder() {
+  stop_ = true;
+  thread_.join();
+  close(fd_);
+}
+
+std::vector<std::string> RequestRecorder::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void RequestRecorder::Serve() {
+  while (!stop_) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    int client = accept(fd_, nullptr, nullptr);
+    if (client < 0) continue;
+    timeval wait{2, 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string line;
+    char c;
+    while (line.size() < 1000 && recv(client, &c, 1, 0) == 1 && c != '\n') line += c;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(line.empty() ? "(a connection)" : line);
+    }
+    const char* answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    send(client, answer, std::strlen(answer), MSG_NOSIGNAL);
+    close(client);
+  }
+}
+
+std::string RunRunner(const fs::path& scriptFile) {
+  std::string out = Capture(std::string(FOLIARY_BIN_DIR "/applescript-run ") + Quote(scriptFile.string()) +
+                            " 2>&1; echo \"exit $?\"");
+  return out;
+}
 
 std::u16string MergeScript(const fs::path& output, const std::vector<fs::path>& documents, bool pageBreaks,
                            bool landscape) {

@@ -3,9 +3,13 @@
 // conversion of results to PDF and reading them back, and the office processes.
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace wordtest {
@@ -55,6 +59,49 @@ struct Contents {
   std::string text;                                             // every paragraph, LF after each
 };
 Contents Inspect(const fs::path& document);
+
+// A word processor bundle of its own, with these office.conf lines, made the one
+// that scripts find (FOLIARY_APPLICATIONS) for the object's life.
+struct WordBundle {
+  WordBundle(const fs::path& folder, const std::string& conf);
+  ~WordBundle();
+};
+
+// Documents made for a test. A zip archive of (name, content) entries, deflated.
+void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries);
+// A .docx whose body is the given WordprocessingML, with extra relationships of the
+// document part (Relationship elements) and an optional settings part.
+void WriteDocx(const fs::path& file, const std::string& body, const std::string& relationships = {},
+               const std::string& settings = {}, const std::string& settingsRelationships = {});
+// A .docx of that many short paragraphs: small on disk, large in the office.
+void WriteParagraphs(const fs::path& file, int paragraphs);
+// An encrypted Word 2007 document as Word writes it (a compound file holding
+// EncryptionInfo and EncryptedPackage), agile encryption with these key bits and
+// hash; the encrypted bytes are noise, which no password opens.
+void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& hash);
+
+// A loopback HTTP server that answers 404 to everything and remembers the first line
+// of every connection made to it.
+class RequestRecorder {
+ public:
+  RequestRecorder();
+  ~RequestRecorder();
+  int Port() const { return port_; }
+  std::vector<std::string> Requests() const;
+
+ private:
+  void Serve();
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+// The script runner as a process of its own: its output (both streams), then
+// "exit N" (128 and the signal's number when a signal ended it).
+std::string RunRunner(const fs::path& scriptFile);
 
 // soffice.bin processes whose parent is the given process.
 std::vector<pid_t> OfficeChildren(pid_t parent);
