@@ -1,6 +1,7 @@
 #include "platform/word/WordProcessor.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -21,6 +22,7 @@
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -388,13 +390,16 @@ struct WordProcessor::Impl {
   // The office's copy of an opened document, shaped so that a whole-body copy takes
   // it as it is: nothing here is ever saved.
   void Prepare(Document& doc) {
-    Body(doc);  // shared by both strands below: fetched before they start
-    // Two strands of questions, each a few round trips, which the office answers side
-    // by side (they only read): about half the time of asking one after the other.
-    auto strand = std::async(std::launch::async, [&] { return std::make_pair(PendingRevisions(doc), HeadingLevels(doc)); });
+    Body(doc);  // shared by the strands below: fetched before they start
+    // Three strands of questions, each a few round trips, which the office answers
+    // side by side (they only read): a third of the time of asking one after another.
+    auto end = std::async(std::launch::async, [&] { return Trailing(doc); });
+    auto rest = std::async(std::launch::async, [&] { return std::make_pair(PendingRevisions(doc), HeadingLevels(doc)); });
     Lead lead = Leading(doc);
-    auto [revisions, headings] = strand.get();
+    Trail trail = end.get();
+    auto [revisions, headings] = rest.get();
     OpenStart(doc, lead);
+    OpenEnd(doc, trail);
     MarkRevisions(doc, revisions);
     NumberHeadings(doc, headings);
   }
@@ -419,7 +424,9 @@ struct WordProcessor::Impl {
     Reference<css::beans::XPropertySet> first(element, UNO_QUERY_THROW);
     Reference<css::text::XTextTable> table(element, UNO_QUERY);
     if (table.is()) return {Reference<css::text::XTextContent>(table.get()), first};
-    return {OutermostSection(first), first};
+    Reference<css::text::XTextSection> section;
+    first->getPropertyValue("TextSection") >>= section;
+    return {Outermost(section), first};
   }
 
   // A paragraph before what begins the body, until a paragraph does (a table in a
@@ -456,10 +463,45 @@ struct WordProcessor::Impl {
 #pragma GCC diagnostic pop
   }
 
-  // The outermost section around a place, if any (a table of contents is one).
-  static Reference<css::text::XTextContent> OutermostSection(const Reference<css::beans::XPropertySet>& where) {
+  // What ends the body, when a paste would lose it: a section (whatever came after
+  // the document would land in it), or a page break or page style of the last
+  // paragraph (a paste joins its last paragraph with the one it lands in, which keeps
+  // its own). End: a cursor at the body's end.
+  struct Trail {
+    Reference<css::text::XTextContent> section;
+    bool breaks = false;
+    Reference<css::text::XTextCursor> end;
+  };
+  static Trail Trailing(Document& doc) {
+    Trail trail{{}, false, Body(doc)->createTextCursor()};
+    trail.end->gotoEnd(false);
+    const OUString names[] = {"BreakType", "PageDescName", "TextSection"};  // (sorted, as asked)
+    const auto values = Reference<css::beans::XMultiPropertySet>(trail.end, UNO_QUERY_THROW)
+                            ->getPropertyValues(Sequence<OUString>(names, 3));
+    auto breakType = css::style::BreakType_NONE;
+    OUString page;
     Reference<css::text::XTextSection> section;
-    if (where.is()) where->getPropertyValue("TextSection") >>= section;
+    values[0] >>= breakType;
+    values[1] >>= page;
+    values[2] >>= section;
+    trail.section = Outermost(section);
+    trail.breaks = breakType != css::style::BreakType_NONE || !page.isEmpty();
+    return trail;
+  }
+
+  // The body ends in an empty paragraph of its own, after the section it ended in.
+  static void OpenEnd(Document& doc, const Trail& trail) {
+    if (!trail.section.is() && !trail.breaks) return;
+    StopRecording(doc);
+    if (trail.section.is())
+      InsertParagraph(doc, trail.section, false);
+    else
+      Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(trail.end.get()),
+                                        css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+  }
+
+  // The outermost section around a section, a table of contents being one.
+  static Reference<css::text::XTextContent> Outermost(Reference<css::text::XTextSection> section) {
     while (section.is() && section->getParentSection().is()) section = section->getParentSection();
     return Reference<css::text::XTextContent>(section, UNO_QUERY);
   }
@@ -671,10 +713,6 @@ struct WordProcessor::Impl {
       target->insertTransferable(copied);
       RestoreRevisions(doc, copiedRevisions);
       NameListsApart(doc);
-      // Whatever comes next must not land in a section (columns, an index) that the
-      // pasted document ended in: the body goes on after it.
-      if (auto section = OutermostSection(Reference<css::beans::XPropertySet>(End(doc), UNO_QUERY_THROW)); section.is())
-        InsertParagraph(doc, section, false);
     });
   }
 

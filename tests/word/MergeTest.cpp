@@ -133,6 +133,14 @@ TEST_F(Merge, ManyDocumentsWithPageBreaksAsDoc) {
     lastPage = end;
   }
   EXPECT_EQ(static_cast<int>(pdf.pages.size()), lastPage + 1);
+  // A document's own page breaks stay, also one before its last paragraph.
+  for (auto [first, second] : {std::pair{"Molière", "Les Précieuses ridicules"}, {"Page 2", "Page 3"}}) {
+    auto page = [&](const char* text) {
+      auto at = std::find_if(pdf.pages.begin(), pdf.pages.end(), [&](const std::string& p) { return p.find(text) != std::string::npos; });
+      return at - pdf.pages.begin();
+    };
+    EXPECT_EQ(page(second), page(first) + 1) << second;
+  }
   // Tables stay tables: the cells of a row side by side on one line.
   EXPECT_TRUE(std::regex_search(pdf.pages[spans[1].first], std::regex("Top left +Top right")));
   EXPECT_TRUE(std::regex_search(pdf.pages[spans[2].first], std::regex("\\bA +B\\b")));
