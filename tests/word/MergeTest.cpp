@@ -37,6 +37,7 @@ const std::vector<Input> kManyInputs = {
     {"dotx_tiny.dotx", {"Test"}},
     {"docx_foot_endnotes.docx", {"Text for testing", "Second column for testing"}},  // its title is a header
     {"docx_hdrftr_types.docx", {"Page 1", "Page 3"}},
+    {"docx_landscape_sections.docx", {"Section 1 paragraph.", "Section 5 paragraph."}},  // its first section takes ours
     {"docx_empty.docx", {}},
 };
 
@@ -240,12 +241,6 @@ TEST_F(Merge, BadInputsStopTheScript) {
   EXPECT_EQ(Fingerprint(in), before);
 }
 
-}  // namespace
-}  // namespace wordtest
-
-namespace wordtest {
-namespace {
-
 // Documents that begin or end with something other than a paragraph of text, each
 // between two plain ones: all of each comes through, in order, tables and pictures
 // included. Texts whose place on the page floats (frames, text boxes) are looked for
@@ -308,7 +303,7 @@ TEST_F(Merge, EveryShapeOfBodyComesWhole) {
 }
 
 // Pending insertions and deletions stay pending, by their authors, in both formats;
-// the footnotes come along as before.
+// the footnotes and comments come along as before.
 TEST_F(Merge, TrackedChangesStayTracked) {
   fs::path in = CopyFixtures(temp_.path / "in", {"tracked.docx", "tracked.doc"});
   CopyCorpus(in, {"dotx_tiny.dotx"});
@@ -328,6 +323,7 @@ TEST_F(Merge, TrackedChangesStayTracked) {
         << name << ":\n" << result.text;
     EXPECT_EQ(result.text.find("\xE2\x80\x8B"), std::string::npos) << "a marker was left behind";
     EXPECT_EQ(result.footnotes, 2) << name;
+    EXPECT_EQ(result.comments, 2) << name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
 #include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <netinet/in.h>
@@ -395,6 +396,10 @@ Contents Inspect(const fs::path& document) {
   c.tables = Reference<css::text::XTextTablesSupplier>(doc, UNO_QUERY_THROW)->getTextTables()->getElementNames().getLength();
   c.indexes = Reference<css::text::XDocumentIndexesSupplier>(doc, UNO_QUERY_THROW)->getDocumentIndexes()->getCount();
   c.footnotes = Reference<css::text::XFootnotesSupplier>(doc, UNO_QUERY_THROW)->getFootnotes()->getCount();
+  auto fields = Reference<css::text::XTextFieldsSupplier>(doc, UNO_QUERY_THROW)->getTextFields()->createEnumeration();
+  while (fields->hasMoreElements())
+    c.comments += Reference<css::lang::XServiceInfo>(fields->nextElement(), UNO_QUERY_THROW)
+                      ->supportsService("com.sun.star.text.textfield.Annotation");
   Reference<css::container::XIndexAccess> redlines(
       Reference<css::document::XRedlinesSupplier>(doc, UNO_QUERY_THROW)->getRedlines(), UNO_QUERY_THROW);
   for (sal_Int32 i = 0; i < redlines->getCount(); ++i) {

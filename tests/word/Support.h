@@ -53,7 +53,7 @@ struct Pdf {
 
 // What a document holds, read back through a private office.
 struct Contents {
-  int tables = 0, indexes = 0, footnotes = 0;
+  int tables = 0, indexes = 0, footnotes = 0, comments = 0;
   std::vector<std::pair<std::string, std::string>> redlines;    // type, author
   std::vector<std::pair<std::string, std::string>> paragraphs;  // list label, text
   std::string text;                                             // every paragraph, LF after each
