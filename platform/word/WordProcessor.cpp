@@ -48,7 +48,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <future>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -181,6 +180,10 @@ struct WordProcessor::Impl {
     bool recordingStopped = false;
     Reference<css::container::XNameContainer> lists;  // its list styles, at first use
     std::vector<Revision> revisions;
+    // The office's tracked change objects asked for, kept until the document closes:
+    // the office lets go of one without locking, which can tear the list that another
+    // call is reading at the same moment, and then it fails.
+    std::vector<Reference<css::beans::XPropertySet>> redlines;
   };
 
   explicit Impl(Options options) : office(std::move(options)) {}
@@ -290,7 +293,7 @@ struct WordProcessor::Impl {
       throw Error(errors::kNotWordDocument, "Not a text document: " + Quoted(name) + ".");
     }
     DocumentId id = nextId++;
-    documents[id] = Document{model, std::move(name), controller, {}, {}, {}, false, false, false, {}, {}};
+    documents[id] = Document{model, std::move(name), controller, {}, {}, {}, false, false, false, {}, {}, {}};
     BringToFront(id);
     return id;
   }
@@ -389,19 +392,13 @@ struct WordProcessor::Impl {
 
   // The office's copy of an opened document, shaped so that a whole-body copy takes
   // it as it is: nothing here is ever saved.
+  // (Asked one after another: questions asked side by side from several threads made
+  // the office lose track of its paragraphs now and then.)
   void Prepare(Document& doc) {
-    Body(doc);  // shared by the strands below: fetched before they start
-    // Three strands of questions, each a few round trips, which the office answers
-    // side by side (they only read): a third of the time of asking one after another.
-    auto end = std::async(std::launch::async, [&] { return Trailing(doc); });
-    auto rest = std::async(std::launch::async, [&] { return std::make_pair(PendingRevisions(doc), HeadingLevels(doc)); });
-    Lead lead = Leading(doc);
-    Trail trail = end.get();
-    auto [revisions, headings] = rest.get();
-    OpenStart(doc, lead);
-    OpenEnd(doc, trail);
-    MarkRevisions(doc, revisions);
-    NumberHeadings(doc, headings);
+    OpenStart(doc, Leading(doc));
+    OpenEnd(doc, Trailing(doc));
+    MarkRevisions(doc, PendingRevisions(doc));
+    NumberHeadings(doc, HeadingLevels(doc));
   }
 
   // Edits of our own in a document that records changes would become changes.
@@ -556,7 +553,8 @@ struct WordProcessor::Impl {
   static Outline HeadingLevels(Document& doc) {
     Outline outline;
     Reference<css::text::XChapterNumberingSupplier> chapters(doc.model, UNO_QUERY);
-    Reference<css::container::XIndexAccess> rules(chapters.is() ? chapters->getChapterNumberingRules() : nullptr, UNO_QUERY);
+    const auto replace = chapters.is() ? chapters->getChapterNumberingRules() : nullptr;
+    const Reference<css::container::XIndexAccess> rules(replace.get());  // an upcast, not a query
     if (!rules.is()) return outline;
     // Each level is a round trip; outline numbering that numbers headings numbers the
     // first level, so an unnumbered first level ends the search.
@@ -627,15 +625,16 @@ struct WordProcessor::Impl {
   }
 
   // Each pending insertion gets a bookmark around it; each pending deletion leaves a
-  // one-character marker before it, in a bookmark, and its text is kept here.
+  // one-character marker before it, in a bookmark, and its text is kept here. All are
+  // read before the first is marked: marking one may change the office's list of them.
   void MarkRevisions(Document& doc, const Reference<css::container::XIndexAccess>& redlines) {
     if (!redlines.is()) return;
+    std::vector<std::pair<Revision, Reference<css::text::XTextCursor>>> found;
     const sal_Int32 count = redlines->getCount();
-    StopRecording(doc);
-    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
     for (sal_Int32 i = 0; i < count; ++i) {
       Reference<css::beans::XPropertySet> redline(redlines->getByIndex(i), UNO_QUERY);
       if (!redline.is()) continue;
+      doc.redlines.push_back(redline);
       Revision revision;
       bool inHeaderOrFooter = false;
       Reference<css::text::XTextRange> start, end;
@@ -647,11 +646,17 @@ struct WordProcessor::Impl {
       revision.properties = Props({Prop("RedlineAuthor", redline->getPropertyValue("RedlineAuthor")),
                                    Prop("RedlineDateTime", redline->getPropertyValue("RedlineDateTime")),
                                    Prop("RedlineComment", redline->getPropertyValue("RedlineComment"))});
-      Reference<css::text::XText> text = start->getText();
-      Reference<css::text::XTextCursor> range = text->createTextCursorByRange(start);
+      Reference<css::text::XTextCursor> range = start->getText()->createTextCursorByRange(start);
       range->gotoRange(end, true);
+      if (revision.type == "Delete") revision.deleted = range->getString();
+      found.emplace_back(std::move(revision), range);
+    }
+    if (found.empty()) return;
+    StopRecording(doc);
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    for (auto& [revision, range] : found) {
+      Reference<css::text::XText> text = range->getText();
       if (revision.type == "Delete") {
-        revision.deleted = range->getString();
         range->collapseToStart();
         text->insertString(Reference<css::text::XTextRange>(range.get()), OUString(sal_Unicode(0x200B)), false);
         range->goLeft(1, true);
@@ -784,6 +789,7 @@ struct WordProcessor::Impl {
 
   void Close(DocumentId id) {
     Reference<css::util::XCloseable> closeable(Get(id).model, UNO_QUERY);
+    const auto redlines = std::move(Get(id).redlines);  // let go of once the document is gone
     documents.erase(id);
     front.erase(std::remove(front.begin(), front.end(), id), front.end());
     Command("close", [&] {
