@@ -327,6 +327,20 @@ TEST_F(Merge, TrackedChangesStayTracked) {
   }
 }
 
+// A document reviewed at length keeps every pending change, in its place.
+TEST_F(Merge, ManyTrackedChangesAllStay) {
+  fs::path in = CopyFixtures(temp_.path / "in", {"tracked-many.docx"});
+  CopyCorpus(in, {"docx_minimal.docx"});
+  fs::path out = temp_.path / "merged.docx";
+  Outcome run = RunScript(MergeScript(out, {in / "docx_minimal.docx", in / "tracked-many.docx"}, false, false));
+  ASSERT_EQ(run.error, 0) << run.message;
+  Contents result = Inspect(out);
+  std::multiset<std::pair<std::string, std::string>> changes(result.redlines.begin(), result.redlines.end());
+  EXPECT_EQ(changes.count({"Insert", "Ada Inserter"}), 150u);
+  EXPECT_EQ(changes.count({"Delete", "Bob Deleter"}), 150u);
+  EXPECT_NE(result.text.find("Line 149. Inserted 149. Deleted 149. \n"), std::string::npos) << result.text;
+}
+
 // Numbered headings keep their numbers after a document without them, each document's
 // lists count on their own, and a list restarted at 3 keeps that start. (Written as
 // Word 97-2003, the office numbers the items after a restarted one from 1: that is
