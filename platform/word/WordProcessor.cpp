@@ -713,7 +713,7 @@ struct WordProcessor::Impl {
       const auto& end = End(doc);
       if (!end->isStartOfParagraph())
         Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(end.get()), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-      ViewCursor(doc)->gotoRange(Body(doc)->getEnd(), false);
+      ViewCursor(doc)->gotoEnd(false);  // (it is in the body: no pasted document ends in a table or frame)
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied);
       RestoreRevisions(doc, copiedRevisions);

@@ -402,8 +402,12 @@ Contents Inspect(const fs::path& document) {
                       ->supportsService("com.sun.star.text.textfield.Annotation");
   Reference<css::container::XIndexAccess> redlines(
       Reference<css::document::XRedlinesSupplier>(doc, UNO_QUERY_THROW)->getRedlines(), UNO_QUERY_THROW);
+  // Each kept until the document closes: the office lets go of one without locking
+  // the list that the next question reads.
+  std::vector<Reference<css::beans::XPropertySet>> held;
   for (sal_Int32 i = 0; i < redlines->getCount(); ++i) {
     Reference<css::beans::XPropertySet> r(redlines->getByIndex(i), UNO_QUERY_THROW);
+    held.push_back(r);
     rtl::OUString type, author;
     r->getPropertyValue("RedlineType") >>= type;
     r->getPropertyValue("RedlineAuthor") >>= author;
