@@ -391,9 +391,8 @@ struct WordProcessor::Impl {
   }
 
   // The office's copy of an opened document, shaped so that a whole-body copy takes
-  // it as it is: nothing here is ever saved.
-  // (Asked one after another: questions asked side by side from several threads made
-  // the office lose track of its paragraphs now and then.)
+  // it as it is: nothing here is ever saved. (One question after another: asked side
+  // by side from several threads, they made the office lose a paragraph now and then.)
   void Prepare(Document& doc) {
     OpenStart(doc, Leading(doc));
     OpenEnd(doc, Trailing(doc));
