@@ -1,9 +1,15 @@
 #include "platform/word/WordProcessor.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XIndexReplace.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/DocumentEvent.hpp>
@@ -11,28 +17,36 @@
 #include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/document/XDocumentEventBroadcaster.hpp>
 #include <com/sun/star/document/XDocumentEventListener.hpp>
-#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
-#include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/theGlobalEventBroadcaster.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/BreakType.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XChapterNumberingSupplier.hpp>
 #include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XRedline.hpp>
+#include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/implbase1.hxx>
 
@@ -211,6 +225,16 @@ class CommandTimes {
 }  // namespace
 
 struct WordProcessor::Impl {
+  // A pending tracked change of a copied document. The copy applies every change
+  // (the office drops deleted text from what it copies), so each one travels as a
+  // bookmark and is made a tracked change again where it is pasted.
+  struct Revision {
+    OUString bookmark;  // around inserted text, or around a marker where deleted text was
+    OUString type;      // "Insert" or "Delete"
+    Sequence<css::beans::PropertyValue> properties;  // author, date, comment
+    OUString deleted;   // the deleted text, paragraphs separated by LF
+  };
+
   // Every question to the office is a round trip of a few tenths of a millisecond, so
   // what a document is asked for more than once is kept: a hidden document keeps its
   // one view, its body and its view cursor until it closes.
@@ -221,6 +245,15 @@ struct WordProcessor::Impl {
     Reference<css::text::XText> body;                 // at first use
     Reference<css::text::XTextViewCursor> viewCursor;  // at first use
     Reference<css::text::XParagraphCursor> end;        // at first use; moved to the end before each use
+    bool opened = false;    // opened from a file, so its copy in memory is ours to shape
+    bool prepared = false;  // shaped for copying whole (once)
+    bool recordingStopped = false;
+    Reference<css::container::XNameContainer> lists;  // its list styles, at first use
+    std::vector<Revision> revisions;
+    // The office's tracked change objects asked for, kept until the document closes:
+    // the office lets go of one without locking, which can tear the list that another
+    // call is reading at the same moment, and then it fails.
+    std::vector<Reference<css::beans::XPropertySet>> redlines;
   };
 
   explicit Impl(Options options) : office(std::move(options)) {}
@@ -231,8 +264,11 @@ struct WordProcessor::Impl {
   std::vector<DocumentId> front;  // front-to-back; the first is the active document
   DocumentId nextId = 1;
   int untitled = 0;
+  int listNames = 0;                // names each pasted document's list styles apart
+  std::set<OUString> settledLists;  // list style names that are the session's own already
   Reference<css::datatransfer::XTransferable> copied;
-  Reference<css::frame::XDispatchHelper> dispatcher;
+  std::vector<Revision> copiedRevisions;
+  int revisionMarks = 0;  // names the revisions' bookmarks, unique in a session
   // The frames (a hidden window each) of closed documents, for the next ones to open
   // in: making a frame is a good part of opening a small document.
   std::vector<Reference<css::frame::XFrame>> spareFrames;
@@ -241,7 +277,6 @@ struct WordProcessor::Impl {
   void Start() {
     if (office.Running()) return;
     office.Start();
-    dispatcher = css::frame::DispatchHelper::create(office.Context());
     Reference<css::document::XDocumentEventBroadcaster> events(
         css::frame::theGlobalEventBroadcaster::get(office.Context()), UNO_QUERY_THROW);
     events->addDocumentEventListener(new ViewLocker);
@@ -249,8 +284,8 @@ struct WordProcessor::Impl {
 
   void Forget() {
     copied.clear();
+    copiedRevisions.clear();
     spareFrames.clear();
-    dispatcher.clear();
     documents.clear();
     front.clear();
   }
@@ -365,7 +400,7 @@ struct WordProcessor::Impl {
       throw Error(errors::kNotWordDocument, "Not a text document: " + Quoted(name) + ".");
     }
     DocumentId id = nextId++;
-    documents[id] = Document{model, std::move(name), controller, {}, {}, {}};
+    documents[id] = Document{model, std::move(name), controller, {}, {}, {}, false, false, false, {}, {}, {}};
     BringToFront(id);
     return id;
   }
@@ -388,18 +423,6 @@ struct WordProcessor::Impl {
     }
     doc.end->gotoEnd(false);
     return doc.end;
-  }
-
-  // The text of the controller's selection, however many ranges it has.
-  static std::string SelectedText(Document& doc) {
-    Reference<css::view::XSelectionSupplier> s(doc.controller, UNO_QUERY_THROW);
-    Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
-    std::string text;
-    for (sal_Int32 i = 0; ranges.is() && i < ranges->getCount(); ++i) {
-      Reference<css::text::XTextRange> r(ranges->getByIndex(i), UNO_QUERY);
-      if (r.is()) text += ToUtf8(r->getString());
-    }
-    return text;
   }
 
   DocumentId Open(const std::string& path) {
@@ -442,63 +465,348 @@ struct WordProcessor::Impl {
         Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
         throw Error(errors::kNotWordDocument, "File " + Quoted(path) + " is not a Word document, or is damaged.");
       }
-      return Add(doc, file.filename().string());
+      DocumentId id = Add(doc, file.filename().string());
+      documents[id].opened = true;
+      return id;
     });
   }
 
+  // The selection is one text range from the body's start to its end. Select All is
+  // no use here: it widens from a table cell, a section or a frame one step at a time
+  // and loses what it cannot reach. A text range holds everything from its start to
+  // its end, provided that the body begins with a paragraph of its own: a text cursor
+  // never starts in a table, and a range that starts in a section takes its text but
+  // not the section (a table of contents would become plain text). A document opened
+  // from a file gets such a paragraph, in the office's copy only. Every question to
+  // the office is a round trip, so the usual document (text first, no tracked
+  // changes, no lists) costs only a few.
   void SelectAll(DocumentId id) {
     Command("select", [&] {
       Document& doc = Get(id);
-      Reference<css::frame::XDispatchProvider> frame(doc.controller->getFrame(), UNO_QUERY_THROW);
-      const auto& body = Body(doc);
-      ViewCursor(doc)->gotoRange(body->getStart(), false);
-      dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
-      if (SpansBody(doc)) return;
-      std::string whole = ToUtf8(body->getString());
-      // Select All widens step by step from a table cell, a table, a section or a
-      // frame; repeat until the selection holds the whole body, or stops growing.
-      std::string selected, before;
-      for (int i = 0; i < 8; ++i) {
-        dispatcher->executeDispatch(frame, ".uno:SelectAll", "", 0, {});
-        selected = SelectedText(doc);
-        if (selected == whole || (i >= 2 && selected == before)) break;
-        before = selected;
+      if (doc.opened && !doc.prepared) {
+        Prepare(doc);
+        doc.prepared = true;
+      } else if (!doc.prepared && Leading(doc).content.is()) {
+        // One of ours, where a script put a table or section first by other means.
+        throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
       }
-      if (selected.size() < whole.size())
+      Reference<css::text::XTextCursor> whole = Body(doc)->createTextCursor();  // at the body's start
+      whole->gotoEnd(true);
+      if (!Reference<css::view::XSelectionSupplier>(doc.controller, UNO_QUERY_THROW)->select(css::uno::Any(whole)))
         throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
     });
   }
 
-  // Whether the selection is one range from the body's start to its end: compared
-  // in place, without fetching any text.
-  static bool SpansBody(Document& doc) {
-    const auto& body = Body(doc);
-    Reference<css::text::XTextRangeCompare> compare(body, UNO_QUERY);
-    if (!compare.is()) return false;
-    // The view cursor is the selection when that is one range of text; when it spans
-    // the body, so does the selection. Asking it takes four round trips fewer than
-    // asking for the selection, which is left for the other cases.
-    try {
-      if (Spans(compare, body, Reference<css::text::XTextRange>(ViewCursor(doc).get()))) return true;
-    } catch (const css::uno::RuntimeException&) {
-      // No text selection for the view cursor to show; an office that went away
-      // fails again below.
-    }
-    Reference<css::view::XSelectionSupplier> s(doc.controller, UNO_QUERY_THROW);
-    Reference<css::container::XIndexAccess> ranges(s->getSelection(), UNO_QUERY);
-    if (!ranges.is() || ranges->getCount() != 1) return false;
-    return Spans(compare, body, Reference<css::text::XTextRange>(ranges->getByIndex(0), UNO_QUERY));
+  // The office's copy of an opened document, shaped so that a whole-body copy takes
+  // it as it is: nothing here is ever saved. (One question after another: asked side
+  // by side from several threads, they made the office lose a paragraph now and then.)
+  void Prepare(Document& doc) {
+    OpenStart(doc, Leading(doc));
+    OpenEnd(doc, Trailing(doc));
+    MarkRevisions(doc, PendingRevisions(doc));
+    NumberHeadings(doc, HeadingLevels(doc));
   }
 
-  // The body itself is the range compared with: the office takes its start (or end).
-  static bool Spans(const Reference<css::text::XTextRangeCompare>& compare, const Reference<css::text::XText>& body,
-                    const Reference<css::text::XTextRange>& range) {
-    if (!range.is() || range->getText() != body) return false;
-    try {
-      const Reference<css::text::XTextRange> whole(body.get());  // an upcast, not a query
-      return compare->compareRegionStarts(range, whole) == 0 && compare->compareRegionEnds(range, whole) == 0;
-    } catch (const css::lang::IllegalArgumentException&) {
-      return false;  // the selection lies in a table or a frame
+  // Edits of our own in a document that records changes would become changes.
+  static void StopRecording(Document& doc) {
+    if (doc.recordingStopped) return;
+    Reference<css::beans::XPropertySet>(doc.model, UNO_QUERY_THROW)->setPropertyValue("RecordChanges", css::uno::Any(false));
+    doc.recordingStopped = true;
+  }
+
+  // What begins the body when that is not a paragraph of its own: a table, or the
+  // outermost section around the first paragraph. First: that table, or the first
+  // paragraph, which holds the page style the document begins with.
+  struct Lead {
+    Reference<css::text::XTextContent> content;
+    Reference<css::beans::XPropertySet> first;
+  };
+  static Lead Leading(Document& doc) {
+    Reference<css::container::XEnumerationAccess> paragraphs(Body(doc), UNO_QUERY_THROW);
+    const auto element = paragraphs->createEnumeration()->nextElement();  // a body always holds a paragraph
+    Reference<css::beans::XPropertySet> first(element, UNO_QUERY_THROW);
+    Reference<css::text::XTextTable> table(element, UNO_QUERY);
+    if (table.is()) return {Reference<css::text::XTextContent>(table.get()), first};
+    Reference<css::text::XTextSection> section;
+    first->getPropertyValue("TextSection") >>= section;
+    return {Outermost(section), first};
+  }
+
+  // A paragraph before what begins the body, until a paragraph does (a table in a
+  // section takes two). The page style the document begins with moves to it, where
+  // a document that begins with text has it.
+  static void OpenStart(Document& doc, Lead lead) {
+    for (int round = 0; lead.content.is(); ++round) {
+      if (round == 2) throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
+      StopRecording(doc);
+      InsertParagraph(doc, lead.content, true);
+      OUString page;
+      lead.first->getPropertyValue("PageDescName") >>= page;
+      Lead now = Leading(doc);  // (the inserted descriptor is not the paragraph it became)
+      if (!page.isEmpty()) {
+        now.first->setPropertyValue("PageDescName", css::uno::Any(page));
+        lead.first->setPropertyValue("PageDescName", css::uno::Any(OUString()));  // (resetting to default keeps it)
+      }
+      lead = now;
+    }
+  }
+
+  // Inserting a paragraph before or after a table or section has no other call than
+  // this deprecated one.
+  static void InsertParagraph(Document& doc, const Reference<css::text::XTextContent>& beside, bool before) {
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    Reference<css::text::XTextContent> paragraph(factory->createInstance("com.sun.star.text.Paragraph"), UNO_QUERY_THROW);
+    Reference<css::text::XRelativeTextContentInsert> insert(Body(doc), UNO_QUERY_THROW);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (before)
+      insert->insertTextContentBefore(paragraph, beside);
+    else
+      insert->insertTextContentAfter(paragraph, beside);
+#pragma GCC diagnostic pop
+  }
+
+  // What ends the body, when a paste would lose it: a section (whatever came after
+  // the document would land in it), or a page break or page style of the last
+  // paragraph (a paste joins its last paragraph with the one it lands in, which keeps
+  // its own). End: a cursor at the body's end.
+  struct Trail {
+    Reference<css::text::XTextContent> section;
+    bool breaks = false;
+    Reference<css::text::XTextCursor> end;
+  };
+  static Trail Trailing(Document& doc) {
+    Trail trail{{}, false, Body(doc)->createTextCursor()};
+    trail.end->gotoEnd(false);
+    const OUString names[] = {"BreakType", "PageDescName", "TextSection"};  // (sorted, as asked)
+    const auto values = Reference<css::beans::XMultiPropertySet>(trail.end, UNO_QUERY_THROW)
+                            ->getPropertyValues(Sequence<OUString>(names, 3));
+    auto breakType = css::style::BreakType_NONE;
+    OUString page;
+    Reference<css::text::XTextSection> section;
+    values[0] >>= breakType;
+    values[1] >>= page;
+    values[2] >>= section;
+    trail.section = Outermost(section);
+    trail.breaks = breakType != css::style::BreakType_NONE || !page.isEmpty();
+    return trail;
+  }
+
+  // The body ends in an empty paragraph of its own, after the section it ended in.
+  static void OpenEnd(Document& doc, const Trail& trail) {
+    if (!trail.section.is() && !trail.breaks) return;
+    StopRecording(doc);
+    if (trail.section.is())
+      InsertParagraph(doc, trail.section, false);
+    else
+      Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(trail.end.get()),
+                                        css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+  }
+
+  // The outermost section around a section, a table of contents being one.
+  static Reference<css::text::XTextContent> Outermost(Reference<css::text::XTextSection> section) {
+    while (section.is() && section->getParentSection().is()) section = section->getParentSection();
+    return Reference<css::text::XTextContent>(section, UNO_QUERY);
+  }
+
+  // The office's own list styles are in every document alike; asking each style
+  // costs a round trip, so they are known by name. (Renaming one of them fails.)
+  static bool BuiltInList(const OUString& name) {
+    static const std::set<OUString> builtIn = {"No List",       "Numbering 123", "Numbering ABC", "Numbering abc",
+                                               "Numbering IVX", "Numbering ivx", "List 1",        "List 2",
+                                               "List 3",        "List 4",        "List 5"};
+    return builtIn.count(name) > 0;
+  }
+
+  static Reference<css::container::XNameContainer> ListStyles(Document& doc) {
+    if (!doc.lists.is()) {
+      Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
+      doc.lists.set(families->getStyleFamilies()->getByName("NumberingStyles"), UNO_QUERY_THROW);
+    }
+    return doc.lists;
+  }
+
+  // Each pasted document's lists stay its own: every list style a paste brings gets a
+  // name no other of the session has, so that the next document's same-named lists
+  // neither continue these nor take their definitions. (Done in the result, where
+  // only the list styles in use arrive.)
+  void NameListsApart(Document& doc) {
+    const auto lists = ListStyles(doc);
+    const auto names = lists->getElementNames();
+    std::string suffix;
+    for (const auto& name : names) {
+      if (BuiltInList(name) || settledLists.count(name)) continue;
+      if (suffix.empty()) suffix = "_" + std::to_string(++listNames);
+      const OUString apart = name + ToOUString(suffix);
+      Reference<css::style::XStyle> style(lists->getByName(name), UNO_QUERY_THROW);
+      try {
+        style->setName(apart);
+        settledLists.insert(apart);
+      } catch (const css::lang::DisposedException&) {
+        throw;
+      } catch (const css::uno::RuntimeException&) {
+        settledLists.insert(name);  // one of the office's own that the list above lacks: alike everywhere
+      }
+    }
+  }
+
+  // The levels of a document's outline numbering, and the heading styles it numbers,
+  // when it numbers any; nothing otherwise.
+  struct Outline {
+    std::vector<Sequence<css::beans::PropertyValue>> levels;
+    std::set<OUString> headingStyles;
+  };
+  static Outline HeadingLevels(Document& doc) {
+    Outline outline;
+    Reference<css::text::XChapterNumberingSupplier> chapters(doc.model, UNO_QUERY);
+    const auto replace = chapters.is() ? chapters->getChapterNumberingRules() : nullptr;
+    const Reference<css::container::XIndexAccess> rules(replace.get());  // an upcast, not a query
+    if (!rules.is()) return outline;
+    // Each level is a round trip; outline numbering that numbers headings numbers the
+    // first level, so an unnumbered first level ends the search.
+    for (sal_Int32 i = 0, count = 1; i < count; ++i) {
+      Sequence<css::beans::PropertyValue> level;
+      rules->getByIndex(i) >>= level;
+      for (const auto& p : level) {
+        sal_Int16 type = css::style::NumberingType::NUMBER_NONE;
+        OUString style;
+        if (p.Name == "NumberingType" && (p.Value >>= type) && type != css::style::NumberingType::NUMBER_NONE && i == 0)
+          count = rules->getCount();
+        if (p.Name == "HeadingStyleName" && (p.Value >>= style) && !style.isEmpty()) outline.headingStyles.insert(style);
+      }
+      outline.levels.push_back(level);
+    }
+    if (outline.levels.size() < 2 || outline.headingStyles.empty()) return {};
+    return outline;
+  }
+
+  // Headings numbered through the document's outline numbering would lose their
+  // numbers in the result, whose outline numbering is its own (and empty): they get
+  // a list style of their own with the same levels.
+  void NumberHeadings(Document& doc, const Outline& outline) {
+    if (outline.levels.empty()) return;
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    const OUString own = ToOUString("Headings_" + std::to_string(++listNames));
+    Reference<css::beans::XPropertySet> style(factory->createInstance("com.sun.star.style.NumberingStyle"), UNO_QUERY_THROW);
+    ListStyles(doc)->insertByName(own, css::uno::Any(style));
+    settledLists.insert(own);
+    Reference<css::container::XIndexReplace> rules;
+    style->getPropertyValue("NumberingRules") >>= rules;
+    const sal_Int32 count = std::min(rules.is() ? rules->getCount() : 0, static_cast<sal_Int32>(outline.levels.size()));
+    for (sal_Int32 i = 0; i < count; ++i) {
+      std::vector<css::beans::PropertyValue> level;
+      for (const auto& p : outline.levels[i])
+        if (p.Name != "HeadingStyleName") level.push_back(p);
+      rules->replaceByIndex(i, css::uno::Any(Sequence<css::beans::PropertyValue>(level.data(), level.size())));
+    }
+    style->setPropertyValue("NumberingRules", css::uno::Any(rules));
+
+    // The headings: every paragraph of those styles whose numbering comes from its style.
+    Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
+    Reference<css::container::XNameAccess> paragraphStyles(families->getStyleFamilies()->getByName("ParagraphStyles"), UNO_QUERY_THROW);
+    Reference<css::util::XSearchable> searchable(doc.model, UNO_QUERY_THROW);
+    for (const auto& name : outline.headingStyles) {
+      if (!paragraphStyles->hasByName(name)) continue;
+      OUString shown = name;
+      Reference<css::beans::XPropertySet>(paragraphStyles->getByName(name), UNO_QUERY_THROW)->getPropertyValue("DisplayName") >>= shown;
+      auto search = searchable->createSearchDescriptor();
+      search->setSearchString(shown);
+      Reference<css::beans::XPropertySet>(search, UNO_QUERY_THROW)->setPropertyValue("SearchStyles", css::uno::Any(true));
+      Reference<css::container::XIndexAccess> found = searchable->findAll(search);
+      const sal_Int32 headings = found.is() ? found->getCount() : 0;
+      for (sal_Int32 i = 0; i < headings; ++i) {
+        Reference<css::beans::XPropertyState> paragraph(found->getByIndex(i), UNO_QUERY);
+        if (!paragraph.is() || paragraph->getPropertyState("NumberingStyleName") == css::beans::PropertyState_DIRECT_VALUE) continue;
+        Reference<css::beans::XPropertySet>(paragraph, UNO_QUERY_THROW)->setPropertyValue("NumberingStyleName", css::uno::Any(own));
+      }
+    }
+  }
+
+  // The document's tracked changes, if it has any.
+  static Reference<css::container::XIndexAccess> PendingRevisions(Document& doc) {
+    Reference<css::document::XRedlinesSupplier> supplier(doc.model, UNO_QUERY);
+    Reference<css::container::XEnumerationAccess> all(supplier.is() ? supplier->getRedlines() : nullptr);
+    if (!all.is() || !all->hasElements()) return {};
+    return Reference<css::container::XIndexAccess>(all, UNO_QUERY_THROW);
+  }
+
+  // Each pending insertion gets a bookmark around it; each pending deletion leaves a
+  // one-character marker before it, in a bookmark, and its text is kept here. All are
+  // read before the first is marked: marking one may change the office's list of them.
+  void MarkRevisions(Document& doc, const Reference<css::container::XIndexAccess>& redlines) {
+    if (!redlines.is()) return;
+    std::vector<std::pair<Revision, Reference<css::text::XTextCursor>>> found;
+    const sal_Int32 count = redlines->getCount();
+    for (sal_Int32 i = 0; i < count; ++i) {
+      Reference<css::beans::XPropertySet> redline(redlines->getByIndex(i), UNO_QUERY);
+      if (!redline.is()) continue;
+      doc.redlines.push_back(redline);
+      Revision revision;
+      bool inHeaderOrFooter = false;
+      Reference<css::text::XTextRange> start, end;
+      redline->getPropertyValue("RedlineType") >>= revision.type;
+      redline->getPropertyValue("IsInHeaderFooter") >>= inHeaderOrFooter;
+      redline->getPropertyValue("RedlineStart") >>= start;
+      redline->getPropertyValue("RedlineEnd") >>= end;
+      if ((revision.type != "Insert" && revision.type != "Delete") || inHeaderOrFooter || !start.is() || !end.is()) continue;
+      revision.properties = Props({Prop("RedlineAuthor", redline->getPropertyValue("RedlineAuthor")),
+                                   Prop("RedlineDateTime", redline->getPropertyValue("RedlineDateTime")),
+                                   Prop("RedlineComment", redline->getPropertyValue("RedlineComment"))});
+      Reference<css::text::XTextCursor> range = start->getText()->createTextCursorByRange(start);
+      range->gotoRange(end, true);
+      if (revision.type == "Delete") revision.deleted = range->getString();
+      found.emplace_back(std::move(revision), range);
+    }
+    if (found.empty()) return;
+    StopRecording(doc);
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    for (auto& [revision, range] : found) {
+      Reference<css::text::XText> text = range->getText();
+      if (revision.type == "Delete") {
+        range->collapseToStart();
+        text->insertString(Reference<css::text::XTextRange>(range.get()), OUString(sal_Unicode(0x200B)), false);
+        range->goLeft(1, true);
+      }
+      revision.bookmark = ToOUString("_FoliaryRevision" + std::to_string(++revisionMarks));
+      Reference<css::text::XTextContent> mark(factory->createInstance("com.sun.star.text.Bookmark"), UNO_QUERY_THROW);
+      Reference<css::container::XNamed>(mark, UNO_QUERY_THROW)->setName(revision.bookmark);
+      text->insertTextContent(Reference<css::text::XTextRange>(range.get()), mark, true);
+      doc.revisions.push_back(std::move(revision));
+    }
+  }
+
+  // The pasted copy's revisions become tracked changes again, by their own authors.
+  static void RestoreRevisions(Document& doc, const std::vector<Revision>& revisions) {
+    if (revisions.empty()) return;
+    Reference<css::container::XNameAccess> marks(
+        Reference<css::text::XBookmarksSupplier>(doc.model, UNO_QUERY_THROW)->getBookmarks(), UNO_QUERY_THROW);
+    for (const auto& revision : revisions) {
+      if (!marks->hasByName(revision.bookmark)) continue;
+      Reference<css::text::XTextContent> mark(marks->getByName(revision.bookmark), UNO_QUERY_THROW);
+      Reference<css::text::XTextRange> anchor = mark->getAnchor();
+      Reference<css::text::XText> text = anchor->getText();
+      Reference<css::text::XTextCursor> range = text->createTextCursorByRange(anchor);
+      if (revision.type == "Delete") {
+        // The marker gives way to the deleted text, paragraph by paragraph.
+        sal_Int32 at = 0;
+        Reference<css::text::XTextRange> from;
+        do {
+          OUString part = revision.deleted.getToken(0, '\n', at);
+          if (part.endsWith("\r")) part = part.copy(0, part.getLength() - 1);
+          if (!from.is()) {
+            text->insertString(Reference<css::text::XTextRange>(range.get()), part, true);
+            from = range->getStart();
+            range->collapseToEnd();
+          } else {
+            const Reference<css::text::XTextRange> here(range.get());
+            text->insertControlCharacter(here, css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+            text->insertString(here, part, false);
+          }
+        } while (at >= 0);
+        range->gotoRange(from, true);
+      }
+      text->removeTextContent(mark);
+      Reference<css::text::XRedline>(range, UNO_QUERY_THROW)->makeRedline(revision.type, revision.properties);
     }
   }
 
@@ -507,18 +815,16 @@ struct WordProcessor::Impl {
     DocumentId id = Active();
     Command("paste", [&] {
       Document& doc = Get(id);
-      const auto& body = Body(doc);
-      if (!LastParagraphEmpty(doc)) body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-      ViewCursor(doc)->gotoRange(body->getEnd(), false);
+      // Between documents a paragraph break, or the boundary paragraphs would merge.
+      const auto& end = End(doc);
+      if (!end->isStartOfParagraph())
+        Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(end.get()), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      ViewCursor(doc)->gotoEnd(false);  // (it is in the body: no pasted document ends in a table or frame)
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied);
+      RestoreRevisions(doc, copiedRevisions);
+      NameListsApart(doc);
     });
-  }
-
-  static bool LastParagraphEmpty(Document& doc) {
-    const auto& c = End(doc);
-    c->gotoStartOfParagraph(true);
-    return c->getString().isEmpty();
   }
 
   void InsertPageBreak() {
@@ -606,6 +912,7 @@ struct WordProcessor::Impl {
   void Close(DocumentId id) {
     Reference<css::util::XCloseable> closeable(Get(id).model, UNO_QUERY);
     Reference<css::frame::XController> controller = Get(id).controller;
+    const auto redlines = std::move(Get(id).redlines);  // let go of once the document is gone
     documents.erase(id);
     front.erase(std::remove(front.begin(), front.end(), id), front.end());
     Command("close", [&] {
@@ -618,7 +925,6 @@ struct WordProcessor::Impl {
     });
   }
 };
-
 
 WordProcessor::WordProcessor(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
@@ -675,6 +981,7 @@ void WordProcessor::CopySelection() {
     Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).controller, UNO_QUERY_THROW);
     return source->getTransferable();
   });
+  impl_->copiedRevisions = impl_->Get(id).revisions;
 }
 
 void WordProcessor::PasteSelection() {

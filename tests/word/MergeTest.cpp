@@ -37,6 +37,7 @@ const std::vector<Input> kManyInputs = {
     {"dotx_tiny.dotx", {"Test"}},
     {"docx_foot_endnotes.docx", {"Text for testing", "Second column for testing"}},  // its title is a header
     {"docx_hdrftr_types.docx", {"Page 1", "Page 3"}},
+    {"docx_landscape_sections.docx", {"Section 1 paragraph.", "Section 5 paragraph."}},  // its first section takes ours
     {"docx_empty.docx", {}},
 };
 
@@ -133,6 +134,14 @@ TEST_F(Merge, ManyDocumentsWithPageBreaksAsDoc) {
     lastPage = end;
   }
   EXPECT_EQ(static_cast<int>(pdf.pages.size()), lastPage + 1);
+  // A document's own page breaks stay, also one before its last paragraph.
+  for (auto [first, second] : {std::pair{"Molière", "Les Précieuses ridicules"}, {"Page 2", "Page 3"}}) {
+    auto page = [&](const char* text) {
+      auto at = std::find_if(pdf.pages.begin(), pdf.pages.end(), [&](const std::string& p) { return p.find(text) != std::string::npos; });
+      return at - pdf.pages.begin();
+    };
+    EXPECT_EQ(page(second), page(first) + 1) << second;
+  }
   // Tables stay tables: the cells of a row side by side on one line.
   EXPECT_TRUE(std::regex_search(pdf.pages[spans[1].first], std::regex("Top left +Top right")));
   EXPECT_TRUE(std::regex_search(pdf.pages[spans[2].first], std::regex("\\bA +B\\b")));
@@ -255,6 +264,135 @@ TEST_F(Merge, BadInputsStopTheScript) {
     EXPECT_TRUE(OfficeChildren(getpid()).empty()) << c.name;
   }
   EXPECT_EQ(Fingerprint(in), before);
+}
+
+// Documents that begin or end with something other than a paragraph of text, each
+// between two plain ones: all of each comes through, in order, tables and pictures
+// included. Texts whose place on the page floats (frames, text boxes) are looked for
+// anywhere.
+struct Shape {
+  Input input;
+  std::vector<std::string> floating;
+  int tables, pictures, indexes;
+};
+const std::vector<Shape> kShapes = {
+    {{"table-first.docx", {"Alpha north", "Beta north", "Delta south", "Text after the first table.",
+                           "The last line of table-first."}}, {}, 1, 1, 0},
+    {{"table-first.doc", {"Alpha north", "Delta south", "The last line of table-first."}}, {}, 1, 1, 0},
+    {{"table-last.docx", {"The first line of table-last.", "Gamma west", "Gamma east", "Omega east"}}, {}, 1, 1, 0},
+    {{"table-only.docx", {"Nested one", "Outer third"}}, {"Nested two", "Outer first", "Outer second"}, 2, 1, 0},
+    {{"toc-first.docx", {"Contents", "Preface", "Findings", "Closing words", "Preface body text.",
+                         "The last line of toc-first."}}, {}, 0, 0, 1},
+    {{"cover-first.docx", {"Cover title of the report", "Cover subtitle", "Report body begins here.",
+                           "A plain text control", "The last line of cover-first."}}, {"Cover text box"}, 0, 1, 0},
+    {{"frame-first.docx", {"Paragraph beside the frame.", "The last line of frame-first."}},
+     {"Framed words first", "Drawn box words"}, 0, 0, 0},
+    {{"section-table-first.docx", {"Sect cell one", "Sect cell two", "Column words after the table.",
+                                   "Single column words.", "The last line of section-table-first."}}, {}, 1, 0, 0},
+    {{"break-first.docx", {"Words after a page break.", "Second section words."}}, {}, 0, 0, 0},
+    {{"flat-xml.doc", {"Overview", "Details", "Overview words of the flat file.", "Flat cell one", "Flat cell two",
+                       "The last line of flat-xml."}}, {}, 1, 0, 0},  // Word 2003 XML
+};
+
+TEST_F(Merge, EveryShapeOfBodyComesWhole) {
+  const Input before{"dotx_tiny.dotx", {"Test"}}, after{"docx_minimal.docx", {"Hello Open XML !"}};
+  fs::path in = CopyCorpus(temp_.path / "in", {before.name, after.name});
+  std::vector<Input> order;
+  std::vector<std::string> fixtures;
+  int tables = 0, pictures = 0, indexes = 0;
+  for (const auto& shape : kShapes) {
+    order.insert(order.end(), {before, shape.input, after});
+    fixtures.push_back(shape.input.name);
+    tables += shape.tables;
+    pictures += shape.pictures;
+    indexes += shape.indexes;
+  }
+  CopyFixtures(in, fixtures);
+  auto inputs = Fingerprint(in);
+  fs::path out = temp_.path / "merged.doc";
+
+  Outcome run = RunScript(MergeScript(out, Paths(in, order), false, false));
+  ASSERT_EQ(run.error, 0) << run.message;
+  EXPECT_EQ(Fingerprint(in), inputs) << "an input changed";
+  ToPdf({out});
+  Pdf pdf(out.string() + ".pdf");
+  CheckOrder(pdf, order);
+  std::string all;
+  for (const auto& page : pdf.pages) all += page;
+  for (const auto& shape : kShapes)
+    for (const auto& text : shape.floating) EXPECT_NE(all.find(text), std::string::npos) << text << " is missing";
+  EXPECT_EQ(pdf.images, pictures);
+  Contents result = Inspect(out);
+  EXPECT_EQ(result.tables, tables);
+  EXPECT_EQ(result.indexes, indexes) << "a table of contents did not stay one";
+}
+
+// Pending insertions and deletions stay pending, by their authors, in both formats;
+// the footnotes and comments come along as before.
+TEST_F(Merge, TrackedChangesStayTracked) {
+  fs::path in = CopyFixtures(temp_.path / "in", {"tracked.docx", "tracked.doc"});
+  CopyCorpus(in, {"dotx_tiny.dotx"});
+  for (const char* name : {"merged.doc", "merged.docx"}) {
+    fs::path out = temp_.path / name;
+    Outcome run = RunScript(MergeScript(out, {in / "dotx_tiny.dotx", in / "tracked.docx", in / "tracked.doc"}, true, false));
+    ASSERT_EQ(run.error, 0) << run.message;
+    Contents result = Inspect(out);
+    std::multiset<std::pair<std::string, std::string>> changes(result.redlines.begin(), result.redlines.end());
+    EXPECT_EQ(changes.count({"Insert", "Ada Inserter"}), 4u) << name;
+    EXPECT_EQ(changes.count({"Delete", "Bob Deleter"}), 4u) << name;
+    EXPECT_EQ(changes.size(), 8u) << name;
+    // The deleted words are there to be seen (and accepted or rejected), in place.
+    std::regex pending("Revisions start\\. Inserted words stay pending\\. Plain words\\. Deleted words stay pending\\. "
+                       "More plain words\\.\\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(result.text.begin(), result.text.end(), pending), std::sregex_iterator()), 2)
+        << name << ":\n" << result.text;
+    EXPECT_EQ(result.text.find("\xE2\x80\x8B"), std::string::npos) << "a marker was left behind";
+    EXPECT_EQ(result.footnotes, 2) << name;
+    EXPECT_EQ(result.comments, 2) << name;
+  }
+}
+
+// A document reviewed at length keeps every pending change, in its place.
+TEST_F(Merge, ManyTrackedChangesAllStay) {
+  fs::path in = CopyFixtures(temp_.path / "in", {"tracked-many.docx"});
+  CopyCorpus(in, {"docx_minimal.docx"});
+  fs::path out = temp_.path / "merged.docx";
+  Outcome run = RunScript(MergeScript(out, {in / "docx_minimal.docx", in / "tracked-many.docx"}, false, false));
+  ASSERT_EQ(run.error, 0) << run.message;
+  Contents result = Inspect(out);
+  std::multiset<std::pair<std::string, std::string>> changes(result.redlines.begin(), result.redlines.end());
+  EXPECT_EQ(changes.count({"Insert", "Ada Inserter"}), 150u);
+  EXPECT_EQ(changes.count({"Delete", "Bob Deleter"}), 150u);
+  EXPECT_NE(result.text.find("Line 149. Inserted 149. Deleted 149. \n"), std::string::npos) << result.text;
+}
+
+// Numbered headings keep their numbers after a document without them, each document's
+// lists count on their own, and a list restarted at 3 keeps that start. (Written as
+// Word 97-2003, the office numbers the items after a restarted one from 1: that is
+// its .doc writer, the same for a single document, and left out here.)
+TEST_F(Merge, NumbersStayEachDocumentsOwn) {
+  fs::path in = CopyFixtures(temp_.path / "in", {"headings-numbered.docx", "headings-numbered.doc", "lists.docx"});
+  CopyCorpus(in, {"docx_minimal.docx"});
+  const std::vector<std::pair<std::string, std::string>> headings = {
+      {"1.", "Introduction"}, {"1.1.", "Scope"}, {"2.", "Method"}, {"2.1.", "Filtering"}, {"2.2.", "Sampling"}};
+  const std::vector<std::pair<std::string, std::string>> lists = {
+      {"1.", "Apple"}, {"2.", "Banana"}, {"3.", "Cherry"}, {"3.", "Date"}, {"4.", "Elderberry"}};
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const auto* part : {&headings, &headings, &lists, &lists}) expected.insert(expected.end(), part->begin(), part->end());
+  for (const char* name : {"merged.docx", "merged.doc"}) {
+    fs::path out = temp_.path / name;
+    Outcome run = RunScript(MergeScript(out, {in / "docx_minimal.docx", in / "headings-numbered.docx",
+                                              in / "headings-numbered.doc", in / "lists.docx", in / "lists.docx"},
+                                        false, false));
+    ASSERT_EQ(run.error, 0) << run.message;
+    const bool doc = fs::path(name).extension() == ".doc";
+    std::vector<std::pair<std::string, std::string>> numbered, want;
+    for (const auto& p : Inspect(out).paragraphs)
+      if (!p.first.empty() && !(doc && p.second == "Elderberry")) numbered.push_back(p);
+    for (const auto& p : expected)
+      if (!(doc && p.second == "Elderberry")) want.push_back(p);
+    EXPECT_EQ(numbered, want) << name;
+  }
 }
 
 }  // namespace

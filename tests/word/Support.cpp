@@ -1,7 +1,16 @@
 #include "tests/word/Support.h"
 
 #include <arpa/inet.h>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <netinet/in.h>
 #include <poll.h>
@@ -334,13 +343,23 @@ TempFolder::~TempFolder() {
   fs::remove_all(path, ec);
 }
 
-fs::path CopyCorpus(const fs::path& folder, const std::vector<std::string>& names) {
+namespace {
+fs::path CopyFrom(const fs::path& from, const fs::path& folder, const std::vector<std::string>& names) {
   fs::create_directories(folder);
   for (const auto& n : names) {
-    fs::copy_file(fs::path(FOLIARY_CORPUS) / n, folder / n, fs::copy_options::overwrite_existing);
+    fs::copy_file(from / n, folder / n, fs::copy_options::overwrite_existing);
     fs::permissions(folder / n, fs::perms::owner_read | fs::perms::owner_write);
   }
   return folder;
+}
+}  // namespace
+
+fs::path CopyCorpus(const fs::path& folder, const std::vector<std::string>& names) {
+  return CopyFrom(FOLIARY_CORPUS, folder, names);
+}
+
+fs::path CopyFixtures(const fs::path& folder, const std::vector<std::string>& names) {
+  return CopyFrom(FOLIARY_FIXTURES, folder, names);
 }
 
 std::map<std::string, size_t> Fingerprint(const fs::path& folder) {
@@ -365,6 +384,52 @@ void ToPdf(const std::vector<fs::path>& documents) {
   office.Stop();
 }
 
+Contents Inspect(const fs::path& document) {
+  namespace css = com::sun::star;
+  using css::uno::Reference;
+  using css::uno::UNO_QUERY_THROW;
+  word::Office office(word::Options{});
+  office.Start();
+  Contents c;
+  auto args = word::Props({word::Prop("Hidden", css::uno::Any(true)), word::Prop("ReadOnly", css::uno::Any(true))});
+  auto doc = office.Desktop()->loadComponentFromURL(word::ToOUString(word::FileURL(document)), "_blank", 0, args);
+  c.tables = Reference<css::text::XTextTablesSupplier>(doc, UNO_QUERY_THROW)->getTextTables()->getElementNames().getLength();
+  c.indexes = Reference<css::text::XDocumentIndexesSupplier>(doc, UNO_QUERY_THROW)->getDocumentIndexes()->getCount();
+  c.footnotes = Reference<css::text::XFootnotesSupplier>(doc, UNO_QUERY_THROW)->getFootnotes()->getCount();
+  auto fields = Reference<css::text::XTextFieldsSupplier>(doc, UNO_QUERY_THROW)->getTextFields()->createEnumeration();
+  while (fields->hasMoreElements())
+    c.comments += Reference<css::lang::XServiceInfo>(fields->nextElement(), UNO_QUERY_THROW)
+                      ->supportsService("com.sun.star.text.textfield.Annotation");
+  Reference<css::container::XIndexAccess> redlines(
+      Reference<css::document::XRedlinesSupplier>(doc, UNO_QUERY_THROW)->getRedlines(), UNO_QUERY_THROW);
+  // Each kept until the document closes: the office lets go of one without locking
+  // the list that the next question reads.
+  std::vector<Reference<css::beans::XPropertySet>> held;
+  for (sal_Int32 i = 0; i < redlines->getCount(); ++i) {
+    Reference<css::beans::XPropertySet> r(redlines->getByIndex(i), UNO_QUERY_THROW);
+    held.push_back(r);
+    rtl::OUString type, author;
+    r->getPropertyValue("RedlineType") >>= type;
+    r->getPropertyValue("RedlineAuthor") >>= author;
+    c.redlines.emplace_back(word::ToUtf8(type), word::ToUtf8(author));
+  }
+  Reference<css::container::XEnumerationAccess> body(Reference<css::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText(),
+                                                     UNO_QUERY_THROW);
+  auto e = body->createEnumeration();
+  while (e->hasMoreElements()) {
+    Reference<css::lang::XServiceInfo> element(e->nextElement(), UNO_QUERY_THROW);
+    if (!element->supportsService("com.sun.star.text.Paragraph")) continue;
+    rtl::OUString label;
+    Reference<css::beans::XPropertySet>(element, UNO_QUERY_THROW)->getPropertyValue("ListLabelString") >>= label;
+    std::string text = word::ToUtf8(Reference<css::text::XTextRange>(element, UNO_QUERY_THROW)->getString());
+    c.paragraphs.emplace_back(word::ToUtf8(label), text);
+    c.text += text + "\n";
+  }
+  Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+  office.Stop();
+  return c;
+}
+
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream s;
@@ -387,8 +452,8 @@ Pdf::Pdf(const fs::path& file) {
   std::string text = Capture("pdftotext -layout " + Quote(file.string()) + " - 2>/dev/null");
   std::istringstream byPage(text);
   std::string page;
+  // Every page ends in a form feed, a blank last page too (an empty document's own).
   while (std::getline(byPage, page, '\f')) pages.push_back(page);
-  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
   std::istringstream info(Capture("pdfinfo -f 1 -l 9999 " + Quote(file.string()) + " 2>/dev/null"));
   std::string line;
   while (std::getline(info, line)) {

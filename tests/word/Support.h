@@ -36,6 +36,8 @@ struct TempFolder {
 // Copies of corpus documents in a writable folder, so that a lock file or any other
 // trace the office might leave there would show.
 fs::path CopyCorpus(const fs::path& folder, const std::vector<std::string>& names);
+// The same for the documents of tests/data/fixtures (made by make-fixtures.py there).
+fs::path CopyFixtures(const fs::path& folder, const std::vector<std::string>& names);
 // Every file of a folder with a digest of its content.
 std::map<std::string, size_t> Fingerprint(const fs::path& folder);
 
@@ -48,6 +50,15 @@ struct Pdf {
   std::vector<std::pair<double, double>> sizes;  // width, height of every page
   int images = 0;                  // pdfimages -list
 };
+
+// What a document holds, read back through a private office.
+struct Contents {
+  int tables = 0, indexes = 0, footnotes = 0, comments = 0;
+  std::vector<std::pair<std::string, std::string>> redlines;    // type, author
+  std::vector<std::pair<std::string, std::string>> paragraphs;  // list label, text
+  std::string text;                                             // every paragraph, LF after each
+};
+Contents Inspect(const fs::path& document);
 
 // A word processor bundle of its own, with these office.conf lines, made the one
 // that scripts find (FOLIARY_APPLICATIONS) for the object's life.
