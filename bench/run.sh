@@ -9,9 +9,9 @@
 #    load from elsewhere on the machine falls on both alike. Printed: both times, their
 #    ratio, and the time of each command of the best merge, summed over the merge.
 #    Sets: 30 real documents of the test corpus (.doc/.dot/.docx/.dotx mixed); 50, 100
-#    and 200 small documents (a numbered-list .docx and a .doc alternating), with the
-#    cost of each further document; one large document made for the purpose (150+
-#    pages, 15 sections, 21 tables).
+#    and 200 small documents (a numbered-list .docx and a .doc alternating), with what
+#    each document's own commands cost at each count; one large document made for the
+#    purpose (150+ pages, 15 sections, 21 tables).
 # 2. The script against direct UNO calls (word-direct-merge) for 2, 10 and 50 small
 #    documents.
 # 3. 1, 2, 4 and 8 copies of the large document, seconds per copy.
@@ -122,19 +122,22 @@ measure mixed warm
 row mixed 30
 breakdown "$times"
 
-declare -A small_merge small_floor
+# A document's own cost: its commands' time (not the office's start, the new document
+# or the save), per document.
+per_document() {  # times file, documents
+  awk -F'\t' -v n="$2" '$1 ~ /^(open|select|copy object selection|close|paste object selection)$/ { s += $3 }
+                        END { printf "%.1f", s * 1000 / n }' "$1"
+}
+declare -A per
 for n in 50 100 200; do
   copies "$WORK/small$n" "$n" "$CORPUS/docx_numbering.docx" "$CORPUS/doc_lists.doc"
   measure "small$n"
-  small_merge[$n]=$merge_s small_floor[$n]=$floor_s
+  per[$n]=$(per_document "$times" "$n")
   row small "$n"
   [ "$n" = 200 ] && breakdown "$times"
 done
-per() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.1f", (b - a) * 1000 / n }'; }
-m1=$(per "${small_merge[50]}" "${small_merge[100]}" 50) m2=$(per "${small_merge[100]}" "${small_merge[200]}" 100)
-f1=$(per "${small_floor[50]}" "${small_floor[100]}" 50) f2=$(per "${small_floor[100]}" "${small_floor[200]}" 100)
-echo "each further small document: merge $m1 ms (50 to 100) and $m2 ms (100 to 200), growth $(div "$m2" "$m1");" \
-     "floor $f1 and $f2 ms"
+echo "a small document's own commands: ${per[50]} ms each of 50, ${per[100]} ms each of 100," \
+     "${per[200]} ms each of 200 (200 / 50: $(div "${per[200]}" "${per[50]}"))"
 
 pages=$("$BIN/word-large-fixture" "$WORK/large.docx")
 copies "$WORK/large1" 1 "$WORK/large.docx"
@@ -142,7 +145,7 @@ measure large
 row large 1
 breakdown "$times"
 echo "large: $pages pages, 15 sections, 21 tables"
-echo "goals: ratio <= 1.3 (mixed, small), <= 1.5 (large); each further document costs as much at 200 as at 50"
+echo "goals: ratio <= 1.3 (mixed, small), <= 1.5 (large); a document costs as much at 200 as at 50"
 
 echo
 printf '%-6s %10s %10s %8s\n' docs script_s direct_s ratio
