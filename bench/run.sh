@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Merges 2, 10 and 50 small documents through a script (applescript-run) and through
-# direct UNO calls (word-direct-merge), best of RUNS (3) runs each, and prints both
-# times and their ratio. Both include the office's start and end. Both read the same
-# copies of the documents; one untimed run of each warms the caches first, and the
-# timed runs alternate between the two paths, so that load from elsewhere on the
-# machine falls on both alike.
-# Then merges 1, 2, 4 and 8 copies of a large document made for the purpose (150+
-# pages, 15 sections, 21 tables) through a script, best of RUNS runs each after one
-# untimed run, and prints the seconds per copy.
+# The merge's benchmarks (make bench). RUNS (3) timed runs of each, best taken.
+#
+# 1. The merge against the engine's floor. For each set of documents: the merge through
+#    its own script (applescript-run, the office's start and end included), and the
+#    floor measured in the same run: one office process with a private profile whose
+#    first start is done, loading the same documents and writing each as text
+#    (soffice --convert-to txt of all of them at once). The two runs alternate, so that
+#    load from elsewhere on the machine falls on both alike. Printed: both times, their
+#    ratio, and the time of each command of the best merge, summed over the merge.
+#    Sets: 30 real documents of the test corpus (.doc/.dot/.docx/.dotx mixed); 50, 100
+#    and 200 small documents (a numbered-list .docx and a .doc alternating), with what
+#    each document's own commands cost at each count; one large document made for the
+#    purpose (150+ pages, 15 sections, 21 tables).
+# 2. The script against direct UNO calls (word-direct-merge) for 2, 10 and 50 small
+#    documents.
+# 3. 1, 2, 4 and 8 copies of the large document, seconds per copy.
 set -euo pipefail
 BIN="${BUILD_DIR:-build}/bin"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 CORPUS="${CORPUS:-$(cd "$(dirname "$0")/.." && pwd)/tests/data/corpus}"
+PROGRAM="${LIBREOFFICE_PROGRAM:-/usr/lib/libreoffice/program}"
 SMALL=(doc_sample_2p.doc docx_minimal.docx dotx_tiny.dotx doc_lists.doc docx_numbering.docx)
 
 now() { date +%s.%N; }
@@ -21,11 +29,12 @@ RUNS="${RUNS:-3}"
 
 seconds() {  # command... -> wall-clock seconds it took
   local t0 t1
-  t0=$(now); "$@" >/dev/null; t1=$(now)
+  t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
 
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b ? a : b) }'; }
+div() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 # Copies the documents into a folder, as n documents: name (i % count) of the list.
 copies() {  # folder n document...
@@ -53,6 +62,92 @@ write_script() {  # script output
   } > "$1"
 }
 
+# The floor's office: a profile of its own, its first start (and the restart that
+# asks for) done before anything is timed.
+FLOOR_PROFILE="file://$WORK/floor-profile"
+floor() {  # outdir document...
+  local out=$1; shift
+  rm -rf "$out"
+  "$PROGRAM/soffice" "-env:UserInstallation=$FLOOR_PROFILE" --headless --convert-to txt:Text --outdir "$out" "$@"
+}
+
+# The set in docs, merged and floored RUNS times each, alternating.
+# Sets merge_s, floor_s and times (the best merge's command times).
+measure() {  # name [warm]
+  local name=$1 r s f
+  write_script "$WORK/$name.applescript" "$WORK/$name-merged.docx"
+  if [ "${2:-}" = warm ]; then  # one untimed run of each first
+    "$BIN/applescript-run" "$WORK/$name.applescript" >/dev/null
+    floor "$WORK/$name-floor" "${docs[@]}" >/dev/null 2>&1
+  fi
+  merge_s=999999 floor_s=999999
+  for ((r = 0; r < RUNS; r++)); do
+    rm -f "$WORK/times"
+    s=$(FOLIARY_WORD_TIMES="$WORK/times" seconds "$BIN/applescript-run" "$WORK/$name.applescript")
+    [ -s "$WORK/$name-merged.docx" ] || { echo "the merge of $name wrote nothing" >&2; exit 1; }
+    if awk -v a="$s" -v b="$merge_s" 'BEGIN { exit !(a < b) }'; then merge_s=$s; cp "$WORK/times" "$WORK/$name.times"; fi
+    f=$(seconds floor "$WORK/$name-floor" "${docs[@]}")
+    # Every document written: a floor that failed early would flatter the merge.
+    [ "$(find "$WORK/$name-floor" -name '*.txt' | wc -l)" = "${#docs[@]}" ] || { echo "the floor of $name failed" >&2; exit 1; }
+    floor_s=$(min "$floor_s" "$f")
+  done
+  times="$WORK/$name.times"
+}
+
+# The best merge's command times, in the order a merge gives them.
+breakdown() {  # times file
+  local what
+  for what in activate "create new document" open select "copy object selection" close \
+              "paste object selection" "insert page" "toggle portrait" "save as" quit; do
+    awk -F'\t' -v w="$what" '$1 == w { printf "    %-24s %5d x %8.3f s\n", w, $2, $3 }' "$1"
+  done
+}
+
+row() {  # set docs
+  printf '%-8s %6s %9.3f %9.3f %7.3f\n' "$1" "$2" "$merge_s" "$floor_s" "$(div "$merge_s" "$floor_s")"
+}
+
+normal=()
+while IFS=$'\t' read -r name _ _ _ _ _ _ role; do
+  [ "$role" = normal ] && normal+=("$CORPUS/$name")
+done < "$CORPUS/MANIFEST.tsv"
+
+floor "$WORK/warm" "$CORPUS/docx_minimal.docx" >/dev/null 2>&1 || true
+floor "$WORK/warm" "$CORPUS/docx_minimal.docx" >/dev/null 2>&1
+
+echo "The merge against the engine's floor (best of $RUNS, alternating; office start and end included)"
+printf '%-8s %6s %9s %9s %7s\n' set docs merge_s floor_s ratio
+copies "$WORK/mixed" 30 "${normal[@]}"
+measure mixed warm
+row mixed 30
+breakdown "$times"
+
+# A document's own cost: its commands' time (not the office's start, the new document
+# or the save), per document.
+per_document() {  # times file, documents
+  awk -F'\t' -v n="$2" '$1 ~ /^(open|select|copy object selection|close|paste object selection)$/ { s += $3 }
+                        END { printf "%.1f", s * 1000 / n }' "$1"
+}
+declare -A per
+for n in 50 100 200; do
+  copies "$WORK/small$n" "$n" "$CORPUS/docx_numbering.docx" "$CORPUS/doc_lists.doc"
+  measure "small$n"
+  per[$n]=$(per_document "$times" "$n")
+  row small "$n"
+  [ "$n" = 200 ] && breakdown "$times"
+done
+echo "a small document's own commands: ${per[50]} ms each of 50, ${per[100]} ms each of 100," \
+     "${per[200]} ms each of 200 (200 / 50: $(div "${per[200]}" "${per[50]}"))"
+
+pages=$("$BIN/word-large-fixture" "$WORK/large.docx")
+copies "$WORK/large1" 1 "$WORK/large.docx"
+measure large
+row large 1
+breakdown "$times"
+echo "large: $pages pages, 15 sections, 21 tables"
+echo "goals: ratio <= 1.3 (mixed, small), <= 1.5 (large); a document costs as much at 200 as at 50"
+
+echo
 printf '%-6s %10s %10s %8s\n' docs script_s direct_s ratio
 for n in 2 10 50; do
   small=()
@@ -70,12 +165,11 @@ for n in 2 10 50; do
     d=$(min "$d" "$(seconds "${direct_run[@]}")")
   done
   s=$(printf '%.3f' "$s") d=$(printf '%.3f' "$d")
-  printf '%-6s %10s %10s %8.3f\n' "$n" "$s" "$d" "$(awk -v s="$s" -v d="$d" 'BEGIN { print s / d }')"
+  printf '%-6s %10s %10s %8.3f\n' "$n" "$s" "$d" "$(div "$s" "$d")"
 done
 echo "targets: ratio <= 1.15; 50 documents < 3 s (script path, office start included)"
 
 echo
-pages=$("$BIN/word-large-fixture" "$WORK/large.docx")
 echo "large document: $pages pages, 15 sections, 21 tables"
 printf '%-6s %10s %12s\n' copies script_s per_copy_s
 for n in 1 2 4 8; do
@@ -85,9 +179,9 @@ for n in 1 2 4 8; do
   if [ "$n" = 1 ]; then "${run[@]}" >/dev/null; fi
   s=999999
   for ((r = 0; r < RUNS; r++)); do s=$(min "$s" "$(seconds "${run[@]}")"); done
-  per=$(awk -v s="$s" -v n="$n" 'BEGIN { printf "%.3f", s / n }')
+  per=$(div "$s" "$n")
   [ "$n" = 1 ] && first=$per
   printf '%-6s %10.3f %12s\n' "$n" "$s" "$per"
 done
-echo "per copy at 8 copies / per copy at 1 copy: $(awk -v a="$per" -v b="$first" 'BEGIN { printf "%.3f", a / b }')"
+echo "per copy at 8 copies / per copy at 1 copy: $(div "$per" "$first")"
 echo "targets: 150+ pages; 8 copies merge; per copy at 8 copies <= 1.25 x per copy at 1 copy (office start included)"

@@ -8,6 +8,7 @@
 #include <rtl/digest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -340,6 +341,7 @@ void Office::Start() {
     peak_ = 0;
     deadline_ = std::chrono::steady_clock::now() + options_.startTimeout;
   }
+  ShareOneCpu();  // before the supervisor (and so the office) and the connection's threads exist
   supervisor_ = std::thread(&Office::Supervise, this, std::move(argv), std::move(env));
 
   try {
@@ -480,6 +482,25 @@ void Office::KillGroup() {
   changed_.notify_all();
 }
 
+// Every command is a round trip between the thread that sends it and the office's
+// threads, and on some machines (virtual ones above all) waking a thread that sleeps
+// on another CPU costs ten times the call itself. So the office, this thread and the
+// connection's threads, which take turns and seldom run at once, share the CPU this
+// thread runs on, for the session. Threads inherit the CPUs they may use.
+void Office::ShareOneCpu() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+  const int cpu = sched_getcpu();
+  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) return;
+  cpus_ = allowed;
+  pinned_ = static_cast<pid_t>(syscall(SYS_gettid));
+}
+
 void Office::Stop() {
   if (supervisor_.joinable()) {
     bool alive;
@@ -511,6 +532,8 @@ void Office::Stop() {
     supervisor_.join();
     Disarm();
   }
+  if (pinned_ > 0) sched_setaffinity(pinned_, sizeof cpus_, &cpus_);
+  pinned_ = -1;
   Cleanup();
 }
 

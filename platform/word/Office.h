@@ -5,6 +5,7 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -56,6 +57,7 @@ class Office {
   const Options& Settings() const { return options_; }
 
  private:
+  void ShareOneCpu();
   void Supervise(std::vector<std::string> argv, std::vector<std::string> env);
   void KillGroup();
   void Cleanup();
@@ -64,6 +66,8 @@ class Office {
   std::filesystem::path profile_;
   std::string pipeName_;
   std::vector<std::string> sockets_;
+  pid_t pinned_ = -1;  // the thread that started the office, while it shares one CPU with it
+  cpu_set_t cpus_{};   // and the CPUs it may use otherwise
   css::uno::Reference<css::uno::XComponentContext> context_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
 

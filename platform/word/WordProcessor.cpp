@@ -12,12 +12,18 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/DocumentEvent.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XDocumentEventBroadcaster.hpp>
+#include <com/sun/star/document/XDocumentEventListener.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/theGlobalEventBroadcaster.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
@@ -31,6 +37,7 @@
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XChapterNumberingSupplier.hpp>
+#include <com/sun/star/text/XPageCursor.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XRedline.hpp>
 #include <com/sun/star/text/XRelativeTextContentInsert.hpp>
@@ -48,6 +55,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -122,6 +130,21 @@ class AbortingHandler : public cppu::WeakImplHelper1<css::task::XInteractionHand
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// Every document's controllers are locked as soon as it has a view, before the office
+// returns it: otherwise the office lays out the whole document in the background,
+// holding up the next command for as long as that takes (most of a second for a
+// hundred pages), and lays out the new document again after every paste. Copy and
+// paste need no layout; a save makes what it needs.
+class ViewLocker : public cppu::WeakImplHelper1<css::document::XDocumentEventListener> {
+ public:
+  void SAL_CALL documentEventOccured(const css::document::DocumentEvent& event) override {
+    if (event.EventName != "OnViewCreated") return;
+    Reference<css::frame::XModel> model(event.Source, UNO_QUERY);
+    if (model.is()) model->lockControllers();
+  }
+  void SAL_CALL disposing(const css::lang::EventObject&) override {}
+};
+
 }  // namespace
 
 std::filesystem::path FindWordApplication(const std::filesystem::path& applications) {
@@ -153,6 +176,53 @@ Options ReadOptions(const std::filesystem::path& appBundle) {
   }
   return options;
 }
+
+namespace {
+
+// FOLIARY_WORD_TIMES names a file to which a session appends, at its end, the wall
+// time of each command summed over the session: the benchmark's breakdown.
+class CommandTimes {
+ public:
+  CommandTimes() {
+    if (const char* file = std::getenv("FOLIARY_WORD_TIMES"); file && *file) file_ = file;
+  }
+  ~CommandTimes() { Write(); }
+  CommandTimes(const CommandTimes&) = delete;
+  CommandTimes& operator=(const CommandTimes&) = delete;
+
+  class Scope {
+   public:
+    Scope(CommandTimes& times, const char* what)
+        : times_(times.file_.empty() ? nullptr : &times), what_(what), start_(std::chrono::steady_clock::now()) {}
+    ~Scope() {
+      if (!times_) return;
+      auto& [count, seconds] = times_->sums_[what_];
+      ++count;
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    CommandTimes* times_;
+    const char* what_;
+    std::chrono::steady_clock::time_point start_;
+  };
+  Scope Time(const char* what) { return Scope(*this, what); }
+
+  void Write() {
+    if (file_.empty() || sums_.empty()) return;
+    std::ofstream out(file_, std::ios::app);
+    for (const auto& [what, sum] : sums_) out << what << '\t' << sum.first << '\t' << sum.second << '\n';
+    sums_.clear();
+  }
+
+ private:
+  std::string file_;
+  std::map<std::string, std::pair<int, double>> sums_;
+};
+
+}  // namespace
 
 struct WordProcessor::Impl {
   // A pending tracked change of a copied document. The copy applies every change
@@ -188,6 +258,7 @@ struct WordProcessor::Impl {
 
   explicit Impl(Options options) : office(std::move(options)) {}
 
+  CommandTimes times;
   Office office;
   std::map<DocumentId, Document> documents;
   std::vector<DocumentId> front;  // front-to-back; the first is the active document
@@ -198,15 +269,23 @@ struct WordProcessor::Impl {
   Reference<css::datatransfer::XTransferable> copied;
   std::vector<Revision> copiedRevisions;
   int revisionMarks = 0;  // names the revisions' bookmarks, unique in a session
+  // The frames (a hidden window each) of closed documents, for the next ones to open
+  // in: making a frame is a good part of opening a small document.
+  std::vector<Reference<css::frame::XFrame>> spareFrames;
+  static constexpr size_t kSpareFrames = 2;
 
   void Start() {
     if (office.Running()) return;
     office.Start();
+    Reference<css::document::XDocumentEventBroadcaster> events(
+        css::frame::theGlobalEventBroadcaster::get(office.Context()), UNO_QUERY_THROW);
+    events->addDocumentEventListener(new ViewLocker);
   }
 
   void Forget() {
     copied.clear();
     copiedRevisions.clear();
+    spareFrames.clear();
     documents.clear();
     front.clear();
   }
@@ -282,6 +361,34 @@ struct WordProcessor::Impl {
     front.insert(front.begin(), id);
   }
 
+  // Loads a document hidden, in a spare frame if there is one.
+  Reference<css::lang::XComponent> Load(const OUString& url, const Sequence<css::beans::PropertyValue>& args) {
+    if (spareFrames.empty()) return office.Desktop()->loadComponentFromURL(url, "_blank", 0, args);
+    Reference<css::frame::XFrame> frame = std::move(spareFrames.back());
+    spareFrames.pop_back();
+    Reference<css::lang::XComponent> doc;
+    try {
+      doc = Reference<css::frame::XComponentLoader>(frame, UNO_QUERY_THROW)->loadComponentFromURL(url, "_self", 0, args);
+    } catch (const css::lang::DisposedException&) {
+      throw;
+    } catch (...) {
+      Discard(frame);
+      throw;
+    }
+    if (!doc.is()) Discard(frame);
+    return doc;
+  }
+
+  static void Discard(const Reference<css::frame::XFrame>& frame) {
+    try {
+      Reference<css::util::XCloseable>(frame, UNO_QUERY_THROW)->close(true);
+    } catch (const css::lang::DisposedException&) {
+      throw;
+    } catch (const css::uno::Exception&) {
+      // Not ours to keep in any case.
+    }
+  }
+
   DocumentId Add(Reference<css::lang::XComponent> component, std::string name) {
     Reference<css::frame::XModel> model(component, UNO_QUERY);
     Reference<css::text::XTextDocument> text(component, UNO_QUERY);
@@ -337,7 +444,7 @@ struct WordProcessor::Impl {
           Prop("InteractionHandler", css::uno::Any(asker))});
       Reference<css::lang::XComponent> doc;
       try {
-        doc = office.Desktop()->loadComponentFromURL(url, "_blank", 0, args);
+        doc = Load(url, args);
       } catch (const css::io::IOException&) {
       } catch (const css::lang::IllegalArgumentException&) {
       }
@@ -769,14 +876,30 @@ struct WordProcessor::Impl {
     if (temp.empty()) throw Error(errors::kWritePermission, "Can't write in the folder of " + Quoted(path) + ".");
     try {
       Command("save as", [&] {
-        Reference<css::frame::XStorable> storable(Get(id).model, UNO_QUERY_THROW);
+        const auto& model = Get(id).model;
+        Reference<css::frame::XStorable> storable(model, UNO_QUERY_THROW);
         auto args = Props({Prop("FilterName", css::uno::Any(OUString::createFromAscii(SaveFilter(target)))),
                                                   Prop("Overwrite", css::uno::Any(true))});
+        // Saved as the office would have it after its background work on a document
+        // whose controllers are not locked: laid out to its last page, its statistics
+        // (pages, words) counted. Locked again afterwards for whatever is pasted next.
+        int locks = 0;
+        for (; model->hasControllersLocked(); ++locks) model->unlockControllers();
+        try {
+          Reference<css::text::XPageCursor>(ViewCursor(Get(id)), UNO_QUERY_THROW)->jumpToLastPage();
+        } catch (const css::lang::DisposedException&) {
+          throw;
+        } catch (const css::uno::RuntimeException&) {
+          // No text selection to move (a picture is selected): the save lays out what it needs.
+        }
+        Reference<css::beans::XPropertySet>(model, UNO_QUERY_THROW)->getPropertyValue("WordCount");
         try {
           storable->storeToURL(ToOUString(FileURL(temp)), args);
         } catch (const css::io::IOException& e) {
+          for (; locks > 0; --locks) model->lockControllers();
           throw Error(errors::kIO, "Can't save " + Quoted(path) + ": " + ToUtf8(e.Message));
         }
+        for (; locks > 0; --locks) model->lockControllers();
       });
       if (std::rename(temp.c_str(), target.c_str()) != 0)
         throw Error(errors::kWritePermission, "Can't write " + Quoted(path) + ".");
@@ -788,10 +911,16 @@ struct WordProcessor::Impl {
 
   void Close(DocumentId id) {
     Reference<css::util::XCloseable> closeable(Get(id).model, UNO_QUERY);
+    Reference<css::frame::XController> controller = Get(id).controller;
     const auto redlines = std::move(Get(id).redlines);  // let go of once the document is gone
     documents.erase(id);
     front.erase(std::remove(front.begin(), front.end(), id), front.end());
     Command("close", [&] {
+      // The document leaves its frame, which stays for the next one.
+      if (spareFrames.size() < kSpareFrames) {
+        Reference<css::frame::XFrame> frame = controller->getFrame();
+        if (frame.is() && frame->setComponent(nullptr, nullptr)) spareFrames.push_back(frame);
+      }
       if (closeable.is()) closeable->close(true);
     });
   }
@@ -799,21 +928,32 @@ struct WordProcessor::Impl {
 
 WordProcessor::WordProcessor(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-WordProcessor::~WordProcessor() { impl_->Shutdown(); }
+WordProcessor::~WordProcessor() {
+  if (impl_->office.Running()) {
+    auto timed = impl_->times.Time("quit");
+    impl_->Shutdown();
+  }
+  impl_->Shutdown();
+}
 
 void WordProcessor::Activate() {
+  auto timed = impl_->times.Time("activate");
   impl_->Start();
 }
 
 DocumentId WordProcessor::CreateNewDocument() {
+  auto timed = impl_->times.Time("create new document");
   return impl_->Command("create new document", [&] {
     auto args = Props({Prop("Hidden", css::uno::Any(true))});
-    auto doc = impl_->office.Desktop()->loadComponentFromURL("private:factory/swriter", "_blank", 0, args);
+    auto doc = impl_->Load("private:factory/swriter", args);
     return impl_->Add(doc, "Document" + std::to_string(++impl_->untitled));
   });
 }
 
-DocumentId WordProcessor::Open(const std::string& path) { return impl_->Open(path); }
+DocumentId WordProcessor::Open(const std::string& path) {
+  auto timed = impl_->times.Time("open");
+  return impl_->Open(path);
+}
 
 DocumentId WordProcessor::DocumentNamed(const std::string& name) {
   for (DocumentId id : impl_->front) {
@@ -829,9 +969,13 @@ void WordProcessor::ActivateDocument(DocumentId doc) {
   impl_->BringToFront(doc);
 }
 
-void WordProcessor::SelectAll(DocumentId doc) { impl_->SelectAll(doc); }
+void WordProcessor::SelectAll(DocumentId doc) {
+  auto timed = impl_->times.Time("select");
+  impl_->SelectAll(doc);
+}
 
 void WordProcessor::CopySelection() {
+  auto timed = impl_->times.Time("copy object selection");
   DocumentId id = impl_->Active();
   impl_->copied = impl_->Command("copy", [&] {
     Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).controller, UNO_QUERY_THROW);
@@ -840,17 +984,35 @@ void WordProcessor::CopySelection() {
   impl_->copiedRevisions = impl_->Get(id).revisions;
 }
 
-void WordProcessor::PasteSelection() { impl_->Paste(); }
+void WordProcessor::PasteSelection() {
+  auto timed = impl_->times.Time("paste object selection");
+  impl_->Paste();
+}
 
-void WordProcessor::InsertPageBreak() { impl_->InsertPageBreak(); }
+void WordProcessor::InsertPageBreak() {
+  auto timed = impl_->times.Time("insert page");
+  impl_->InsertPageBreak();
+}
 
-void WordProcessor::TogglePortrait(DocumentId doc) { impl_->TogglePortrait(doc); }
+void WordProcessor::TogglePortrait(DocumentId doc) {
+  auto timed = impl_->times.Time("toggle portrait");
+  impl_->TogglePortrait(doc);
+}
 
-void WordProcessor::SaveAs(DocumentId doc, const std::string& path) { impl_->SaveAs(doc, path); }
+void WordProcessor::SaveAs(DocumentId doc, const std::string& path) {
+  auto timed = impl_->times.Time("save as");
+  impl_->SaveAs(doc, path);
+}
 
-void WordProcessor::Close(DocumentId doc) { impl_->Close(doc); }
+void WordProcessor::Close(DocumentId doc) {
+  auto timed = impl_->times.Time("close");
+  impl_->Close(doc);
+}
 
-void WordProcessor::Quit() { impl_->Shutdown(); }
+void WordProcessor::Quit() {
+  auto timed = impl_->times.Time("quit");
+  impl_->Shutdown();
+}
 
 bool WordProcessor::Running() const { return impl_->office.Running(); }
 

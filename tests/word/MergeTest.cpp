@@ -211,6 +211,31 @@ TEST_F(Merge, SaveAsWritesTheFormatItsNameAsks) {
   EXPECT_EQ(files, (std::set<std::string>{"b.docx", "c.dot", "d.dotx", "e.txt", longest})) << "a temporary file was left";
 }
 
+// The saved document states its own statistics, as the office counts them: its pages
+// and words, not those of a part of it.
+TEST_F(Merge, TheResultCountsItsPagesAndWords) {
+  fs::path in = CopyCorpus(temp_.path / "in", {"doc_sample_2p.doc", "back\\slash.docx"});
+  fs::path out = temp_.path / "merged.docx";
+  std::vector<fs::path> docs;
+  for (int i = 0; i < 6; ++i) docs.push_back(in / (i % 2 ? "back\\slash.docx" : "doc_sample_2p.doc"));
+  Outcome run = RunScript(MergeScript(out, docs, true, false));
+  ASSERT_EQ(run.error, 0) << run.message;
+  const std::string app = Capture("unzip -p '" + out.string() + "' docProps/app.xml 2>/dev/null");
+  std::smatch pages, words;
+  ASSERT_TRUE(std::regex_search(app, pages, std::regex("<Pages>([0-9]+)</Pages>"))) << app;
+  ASSERT_TRUE(std::regex_search(app, words, std::regex("<Words>([0-9]+)</Words>"))) << app;
+  ToPdf({out});
+  Pdf pdf(out.string() + ".pdf");
+  EXPECT_EQ(std::stoul(pages[1]), pdf.pages.size());
+  size_t shown = 0;
+  for (const auto& page : pdf.pages) {
+    std::istringstream tokens(page);
+    for (std::string token; tokens >> token;) shown += token.find_first_of(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos;
+  }
+  EXPECT_NEAR(std::stod(words[1]), static_cast<double>(shown), shown * 0.1) << app;
+}
+
 // A bad input stops the merge with its own number; the documents before it are
 // not saved, nothing is written, and the office ends.
 TEST_F(Merge, BadInputsStopTheScript) {

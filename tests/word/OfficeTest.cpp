@@ -1,6 +1,7 @@
 // The office's life: commands bounded by the office's progress, no network, a memory
 // limit, and nothing left behind when the program dies.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,11 +9,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/applescript/ScriptText.h"
 #include "platform/word/Office.h"
+#include "platform/word/WordProcessor.h"
 #include "tests/word/Support.h"
 
 namespace wordtest {
@@ -254,6 +258,76 @@ TEST(Office, KilledSaveLeavesNothingForLong) {
   EXPECT_TRUE(ProfilesOf(runner).empty());
 }
 
+// The CPUs a thread (or a process's main thread) may run on.
+cpu_set_t CpusOf(pid_t tid) {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  sched_getaffinity(tid, sizeof cpus, &cpus);
+  return cpus;
+}
+
+// The office and the thread that starts it share one CPU, the office's threads as
+// well; afterwards the thread may use every CPU it could before.
+TEST(Office, SharesOneCpuWithTheThreadThatStartedIt) {
+  const cpu_set_t before = CpusOf(0);
+  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "this process may use one CPU only";
+  word::Office office(word::Options{});
+  office.Start();
+  auto found = OfficeChildren(getpid());
+  ASSERT_EQ(found.size(), 1u);
+  cpu_set_t mine = CpusOf(0);
+  EXPECT_EQ(CPU_COUNT(&mine), 1);
+  int threads = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(found[0]) + "/task")) {
+    cpu_set_t its = CpusOf(static_cast<pid_t>(std::stoi(task.path().filename().string())));
+    EXPECT_TRUE(CPU_EQUAL(&mine, &its)) << "office thread " << task.path().filename();
+    ++threads;
+  }
+  EXPECT_GT(threads, 1);
+  office.Stop();
+  cpu_set_t after = CpusOf(0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
+}
+
+// CPU time a process has spent, in clock ticks.
+unsigned long long CpuTicks(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  unsigned long long user = 0, system = 0;
+  auto close = stat.rfind(')');
+  if (close != std::string::npos)
+    std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system);
+  return user + system;
+}
+
+// While the script has nothing for it, the office does nothing: it neither lays out
+// a long document just opened nor the new document it was pasted into.
+TEST(Office, IdleBetweenCommands) {
+  TempFolder temp;
+  WriteParagraphs(temp.path / "long.docx", 20000);
+  word::WordProcessor word(word::Options{});
+  auto source = word.Open((temp.path / "long.docx").string());
+  auto found = OfficeChildren(getpid());
+  ASSERT_EQ(found.size(), 1u);
+  const pid_t office = found[0];
+  const long tick = sysconf(_SC_CLK_TCK);
+  auto idleFor = [&](const char* after) {
+    unsigned long long start = CpuTicks(office);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_LT(CpuTicks(office) - start, static_cast<unsigned long long>(tick / 5)) << "busy after " << after;
+  };
+  idleFor("open");
+  word.SelectAll(source);
+  word.CopySelection();
+  auto merged = word.CreateNewDocument();
+  word.Close(source);
+  word.ActivateDocument(merged);
+  word.PasteSelection();
+  idleFor("paste");
+  word.SaveAs(merged, (temp.path / "merged.docx").string());
+  word.Quit();
+  EXPECT_TRUE(fs::exists(temp.path / "merged.docx"));
+}
+
 // The runner's own exit code and message.
 TEST(Runner, ReportsTheErrorNumber) {
   TempFolder temp;
@@ -276,6 +350,45 @@ TEST(Runner, OverlongUtf8CannotInjectACommand) {
   EXPECT_FALSE(fs::exists(temp.path / "injected.doc")) << out;
   EXPECT_EQ(out.rfind("-43 ", 0), 0u) << out;
   EXPECT_NE(out.find("a\xEF\xBF\xBD\xEF\xBF\xBD\rsave"), std::string::npos) << "the name, as decoded: " << out;
+}
+
+// FOLIARY_WORD_TIMES: each command's count and wall time, summed over the session, for
+// the benchmark.
+TEST(Runner, SumsTheTimeOfEachCommandWhenAsked) {
+  TempFolder temp;
+  fs::path in = CopyCorpus(temp.path / "in", {"dotx_tiny.dotx", "docx_minimal.docx"});
+  std::u16string script = MergeScript(temp.path / "out.doc", {in / "dotx_tiny.dotx", in / "docx_minimal.docx"}, true, true);
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : script) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  std::ofstream(temp.path / "merge.applescript", std::ios::binary) << utf16;
+  std::ofstream(temp.path / "times") << "earlier\t1\t0.5\n";
+  std::string out = Capture("FOLIARY_WORD_TIMES=" + (temp.path / "times").string() + " " FOLIARY_BIN_DIR
+                            "/applescript-run " + (temp.path / "merge.applescript").string() + " 2>&1; echo \"exit $?\"");
+  ASSERT_NE(out.find("exit 0"), std::string::npos) << out;
+  std::map<std::string, int> counts;
+  std::istringstream lines(ReadFile(temp.path / "times"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string what, count, seconds;
+    std::getline(fields, what, '\t');
+    std::getline(fields, count, '\t');
+    std::getline(fields, seconds, '\t');
+    counts[what] = std::stoi(count);
+    EXPECT_GT(std::stod(seconds), 0) << line;
+  }
+  EXPECT_EQ(counts, (std::map<std::string, int>{{"earlier", 1},
+                                                {"activate", 1},
+                                                {"create new document", 2},
+                                                {"open", 2},
+                                                {"select", 3},
+                                                {"copy object selection", 3},
+                                                {"close", 3},
+                                                {"paste object selection", 2},
+                                                {"insert page", 1},
+                                                {"toggle portrait", 1},
+                                                {"save as", 1},
+                                                {"quit", 1}}));
 }
 
 TEST(Runner, DeepNestingIsACompileError) {
