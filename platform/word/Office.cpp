@@ -303,6 +303,10 @@ Office::~Office() { Stop(); }
 
 void Office::Start() {
   if (Running()) return;
+  // The connection writes to the office's pipe from threads of its own; an office that
+  // has just been ended must make such a write fail, not kill this process.
+  static const bool ignoringBrokenPipes = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)ignoringBrokenPipes;
   static std::atomic<int> counter{0};
   RemoveStaleOffices();
   std::string stem =
@@ -384,6 +388,7 @@ void Office::Supervise(std::vector<std::string> argv, std::vector<std::string> e
       // Only async-signal-safe calls from here to exec.
       setpgid(0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
       if (getppid() != parent) _exit(1);
       setrlimit(RLIMIT_AS, &memory);
       int null = open("/dev/null", O_RDWR);
