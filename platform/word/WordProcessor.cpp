@@ -250,10 +250,11 @@ struct WordProcessor::Impl {
     bool recordingStopped = false;
     Reference<css::container::XNameContainer> lists;  // its list styles, at first use
     std::vector<Revision> revisions;
-    // The office's tracked change objects asked for, kept until the document closes:
-    // the office lets go of one without locking, which can tear the list that another
-    // call is reading at the same moment, and then it fails.
-    std::vector<Reference<css::beans::XPropertySet>> redlines;
+    // The office's objects for its paragraphs, tables, sections and tracked changes
+    // that were asked for, kept until the document closes: the office lets go of one
+    // on a thread of its own, without locking, while the next call may be reading the
+    // same paragraph or list, which then fails ("disposed or invalid").
+    std::vector<Reference<css::uno::XInterface>> held;
   };
 
   explicit Impl(Options options) : office(std::move(options)) {}
@@ -525,11 +526,32 @@ struct WordProcessor::Impl {
     Reference<css::container::XEnumerationAccess> paragraphs(Body(doc), UNO_QUERY_THROW);
     const auto element = paragraphs->createEnumeration()->nextElement();  // a body always holds a paragraph
     Reference<css::beans::XPropertySet> first(element, UNO_QUERY_THROW);
+    doc.held.push_back(first);
     Reference<css::text::XTextTable> table(element, UNO_QUERY);
     if (table.is()) return {Reference<css::text::XTextContent>(table.get()), first};
     Reference<css::text::XTextSection> section;
     first->getPropertyValue("TextSection") >>= section;
-    return {Outermost(section), first};
+    return {Outermost(doc, section), first};
+  }
+
+  // The same, once a paragraph was put first. Asked through a text cursor at the
+  // body's start, not through the body's paragraphs: until the office has let go of
+  // the paragraph object the insert was made from (on a thread of its own, at a time
+  // of its own), it hands that object back as the new first paragraph, and it is of
+  // no use ("disposed or invalid"). The cursor stands in that paragraph, or in what
+  // still comes before it.
+  static Lead LeadingAfterInsert(Document& doc) {
+    Reference<css::beans::XPropertySet> start(Body(doc)->createTextCursor(), UNO_QUERY_THROW);
+    doc.held.push_back(start);
+    const OUString names[] = {"TextSection", "TextTable"};  // (sorted, as asked)
+    const auto values = Reference<css::beans::XMultiPropertySet>(start, UNO_QUERY_THROW)
+                            ->getPropertyValues(Sequence<OUString>(names, 2));
+    Reference<css::text::XTextSection> section;
+    Reference<css::text::XTextContent> table;
+    values[0] >>= section;
+    values[1] >>= table;
+    if (table.is()) return {table, Reference<css::beans::XPropertySet>(table, UNO_QUERY_THROW)};
+    return {Outermost(doc, section), start};
   }
 
   // A paragraph before what begins the body, until a paragraph does (a table in a
@@ -542,7 +564,7 @@ struct WordProcessor::Impl {
       InsertParagraph(doc, lead.content, true);
       OUString page;
       lead.first->getPropertyValue("PageDescName") >>= page;
-      Lead now = Leading(doc);  // (the inserted descriptor is not the paragraph it became)
+      Lead now = LeadingAfterInsert(doc);
       if (!page.isEmpty()) {
         now.first->setPropertyValue("PageDescName", css::uno::Any(page));
         lead.first->setPropertyValue("PageDescName", css::uno::Any(OUString()));  // (resetting to default keeps it)
@@ -587,7 +609,7 @@ struct WordProcessor::Impl {
     values[0] >>= breakType;
     values[1] >>= page;
     values[2] >>= section;
-    trail.section = Outermost(section);
+    trail.section = Outermost(doc, section);
     trail.breaks = breakType != css::style::BreakType_NONE || !page.isEmpty();
     return trail;
   }
@@ -604,8 +626,13 @@ struct WordProcessor::Impl {
   }
 
   // The outermost section around a section, a table of contents being one.
-  static Reference<css::text::XTextContent> Outermost(Reference<css::text::XTextSection> section) {
-    while (section.is() && section->getParentSection().is()) section = section->getParentSection();
+  static Reference<css::text::XTextContent> Outermost(Document& doc, Reference<css::text::XTextSection> section) {
+    while (section.is()) {
+      doc.held.push_back(section);
+      auto parent = section->getParentSection();
+      if (!parent.is()) break;
+      section = parent;
+    }
     return Reference<css::text::XTextContent>(section, UNO_QUERY);
   }
 
@@ -740,7 +767,7 @@ struct WordProcessor::Impl {
     for (sal_Int32 i = 0; i < count; ++i) {
       Reference<css::beans::XPropertySet> redline(redlines->getByIndex(i), UNO_QUERY);
       if (!redline.is()) continue;
-      doc.redlines.push_back(redline);
+      doc.held.push_back(redline);
       Revision revision;
       bool inHeaderOrFooter = false;
       Reference<css::text::XTextRange> start, end;
@@ -912,7 +939,7 @@ struct WordProcessor::Impl {
   void Close(DocumentId id) {
     Reference<css::util::XCloseable> closeable(Get(id).model, UNO_QUERY);
     Reference<css::frame::XController> controller = Get(id).controller;
-    const auto redlines = std::move(Get(id).redlines);  // let go of once the document is gone
+    const auto held = std::move(Get(id).held);  // let go of once the document is gone
     documents.erase(id);
     front.erase(std::remove(front.begin(), front.end(), id), front.end());
     Command("close", [&] {
