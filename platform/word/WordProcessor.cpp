@@ -813,26 +813,29 @@ struct WordProcessor::Impl {
       Reference<css::text::XTextRange> anchor = mark->getAnchor();
       Reference<css::text::XText> text = anchor->getText();
       Reference<css::text::XTextCursor> range = text->createTextCursorByRange(anchor);
+      text->removeTextContent(mark);
       if (revision.type == "Delete") {
-        // The marker gives way to the deleted text, paragraph by paragraph.
+        // The deleted text goes in after the marker, paragraph by paragraph, and the
+        // marker goes last: meanwhile it keeps the range's start in place (text put in
+        // where a range starts moves that start past it, as the break of a deleted
+        // paragraph end, which has no text before it, would).
+        Reference<css::text::XTextCursor> end = text->createTextCursorByRange(range->getEnd());
+        const Reference<css::text::XTextRange> here(end.get());
         sal_Int32 at = 0;
-        Reference<css::text::XTextRange> from;
-        do {
+        for (bool first = true; at >= 0; first = false) {
           OUString part = revision.deleted.getToken(0, '\n', at);
           if (part.endsWith("\r")) part = part.copy(0, part.getLength() - 1);
-          if (!from.is()) {
-            text->insertString(Reference<css::text::XTextRange>(range.get()), part, true);
-            from = range->getStart();
-            range->collapseToEnd();
-          } else {
-            const Reference<css::text::XTextRange> here(range.get());
-            text->insertControlCharacter(here, css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-            text->insertString(here, part, false);
-          }
-        } while (at >= 0);
-        range->gotoRange(from, true);
+          if (!first) text->insertControlCharacter(here, css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+          text->insertString(here, part, false);
+        }
+        range->collapseToStart();
+        range->gotoRange(here, true);
+        Reference<css::text::XTextCursor> marker = text->createTextCursorByRange(range->getStart());
+        marker->goRight(1, true);
+        marker->setString(OUString());
+        // No text was deleted (a picture, say, which the copy left out): nothing to mark.
+        if (revision.deleted.isEmpty()) continue;
       }
-      text->removeTextContent(mark);
       Reference<css::text::XRedline>(range, UNO_QUERY_THROW)->makeRedline(revision.type, revision.properties);
     }
   }

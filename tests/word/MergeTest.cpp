@@ -366,6 +366,26 @@ TEST_F(Merge, ManyTrackedChangesAllStay) {
   EXPECT_NE(result.text.find("Line 149. Inserted 149. Deleted 149. \n"), std::string::npos) << result.text;
 }
 
+// Deletions with no text of their own: a paragraph's end (two paragraphs joined)
+// stays pending; a deleted picture, which the copy leaves out, holds nothing up.
+TEST_F(Merge, DeletionsWithoutTextOfTheirOwnMergeToo) {
+  fs::path in = CopyFixtures(temp_.path / "in", {"tracked-marks.docx"});
+  CopyCorpus(in, {"docx_minimal.docx"});
+  for (const char* name : {"merged.docx", "merged.doc"}) {
+    fs::path out = temp_.path / name;
+    Outcome run = RunScript(
+        MergeScript(out, {in / "docx_minimal.docx", in / "tracked-marks.docx", in / "docx_minimal.docx"}, false, false));
+    ASSERT_EQ(run.error, 0) << name << ": " << run.message;
+    Contents result = Inspect(out);
+    EXPECT_EQ(result.redlines, (std::vector<std::pair<std::string, std::string>>{{"Delete", "Bob Deleter"}})) << name;
+    EXPECT_NE(result.text.find("Hello Open XML !\nJoined first half.\nJoined second half.\n"
+                               "Around a deleted picture:  after it.\nThe last line of tracked-marks.\nHello Open XML !"),
+              std::string::npos)
+        << name << ":\n" << result.text;
+    EXPECT_EQ(result.text.find("\xE2\x80\x8B"), std::string::npos) << "a marker was left behind";
+  }
+}
+
 // Numbered headings keep their numbers after a document without them, each document's
 // lists count on their own, and a list restarted at 3 keeps that start. (Written as
 // Word 97-2003, the office numbers the items after a restarted one from 1: that is
