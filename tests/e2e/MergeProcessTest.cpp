@@ -144,9 +144,10 @@ TEST(MergeProcess, QuittingWhileTheScriptRunsLeavesNoOfficeBehind) {
   home.Agree();
   auto docs = ListDocs(home);
   auto before = wordtest::Fingerprint(home.Path() / "docs");
-  fs::path output = home.Path() / "joined.docx";
+  const fs::path folder = home.Path() / "out";
+  fs::create_directories(folder);
   ProgramRun run(home);
-  run.Steps({"click tbMerge", "answer " + output.string(), "quit"});
+  run.Steps({"click tbMerge", "answer " + (folder / "joined.docx").string(), "quit"});
   run.Start(docs);
   ASSERT_TRUE(run.Finish(120000)) << run.Output();
   EXPECT_EQ(run.ExitCode(), 0) << run.Output();
@@ -154,8 +155,10 @@ TEST(MergeProcess, QuittingWhileTheScriptRunsLeavesNoOfficeBehind) {
   EXPECT_TRUE(OfficesOf(run.Pid()).empty());
   EXPECT_TRUE(wordtest::OfficeChildren(getpid()).empty());
   EXPECT_EQ(wordtest::Fingerprint(home.Path() / "docs"), before);
-  for (const auto& e : fs::directory_iterator(home.Path()))
-    EXPECT_EQ(e.path().filename().string().rfind(".joined.docx", 0), std::string::npos) << "a temporary file left";
+  // The merge ran to its end, and its temporary file is gone.
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(folder)) written.push_back(e.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"joined.docx"});
 }
 
 // A program killed while the script runs takes its office with it.

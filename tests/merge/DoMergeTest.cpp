@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
 
 #include "platform/framework/Clipboard.h"
 #include "shell/App.h"
@@ -62,6 +63,12 @@ class DoMergeTest : public MainWindowTest {
     return false;
   }
   fs::path Out(const std::string& name = "Merged File.doc") const { return home.Path() / name; }
+  // The names in a folder.
+  static std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+  }
 };
 
 }  // namespace
@@ -186,6 +193,7 @@ TEST_F(DoMergeTest, FailureShowsTheErrorCodeAndKeepsTheOldFile) {
       ListCorpus({c.bad});
     }
     std::ofstream(Out()) << "an older file of that name";
+    const auto before = Entries(home.Path());
     seam.Clear();
     seam.Answer(Out().string());
     win->DoMerge();
@@ -194,8 +202,7 @@ TEST_F(DoMergeTest, FailureShowsTheErrorCodeAndKeepsTheOldFile) {
     EXPECT_EQ(msgs[0].message, "There was a problem creating the new file.\nError code: " + c.code) << c.bad;
     EXPECT_TRUE(seam.OfKind("MessageDialog").empty()) << "no question: nothing was made";
     EXPECT_EQ(testing_support::ReadFile(Out()), "an older file of that name") << c.bad;
-    for (const auto& e : fs::directory_iterator(home.Path()))
-      EXPECT_EQ(e.path().filename().string().find(".Merged File.doc"), std::string::npos) << "a temporary file left";
+    EXPECT_EQ(Entries(home.Path()), before) << "a temporary file left";
     EXPECT_EQ(Status(), "Idle.");
     EXPECT_TRUE(Tool("tbAdd")->Enabled());
   }
