@@ -278,6 +278,16 @@ std::vector<std::string> ListeningSockets(pid_t pid) {
   return paths;
 }
 
+// The process's file creation mask, read without setting it: umask() can only be read
+// by changing it for a moment, which would open a file another thread makes meanwhile.
+static mode_t FileCreationMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;  // the usual one, where the kernel does not tell
+}
+
 std::filesystem::path SaveTemporary(const std::filesystem::path& folder) {
   const std::string prefix = ".foliary-save-";
   std::error_code ec;
@@ -290,9 +300,7 @@ std::filesystem::path SaveTemporary(const std::filesystem::path& folder) {
   std::string temp = (folder / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
   int fd = mkstemp(temp.data());
   if (fd < 0) return {};
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  fchmod(fd, 0666 & ~FileCreationMask());
   close(fd);
   return temp;
 }

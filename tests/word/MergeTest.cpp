@@ -1,6 +1,7 @@
 // Real merges through scripts of the merge's own form, checked through PDFs of the
 // results. Each test is one office run, checked several ways.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,6 +210,10 @@ TEST_F(Merge, SaveAsWritesTheFormatItsNameAsks) {
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(out)) files.insert(e.path().filename().string());
   EXPECT_EQ(files, (std::set<std::string>{"b.docx", "c.dot", "d.dotx", "e.txt", longest})) << "a temporary file was left";
+  // A saved file is as readable as any other new file, not private like a temporary one.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(out / "b.docx").permissions()), 0666 & ~mask);
 }
 
 // The saved document states its own statistics, as the office counts them: its pages
