@@ -1,14 +1,11 @@
 #pragma once
 // Helpers for the periphery suites: a registered application object in a private
-// home, and a loopback web server.
-#include <atomic>
+// home, and every network setting on loopback.
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "shell/App.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 namespace periphery_test {
@@ -26,31 +23,8 @@ class AppHome {
   void Start();
 };
 
-// Listens on 127.0.0.1. Each connection's request is read and recorded, then
-// answered with Reply, or, when Reply is empty, held open and never answered.
-class LoopbackServer {
- public:
-  explicit LoopbackServer(std::string reply);
-  ~LoopbackServer();
-  std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
-  int Connections() const { return connections_; }
-  std::vector<std::string> Requests() const;
-
- private:
-  void Serve();
-  std::string reply_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> connections_{0};
-  mutable std::mutex mutex_;
-  std::vector<std::string> requests_;
-  std::vector<int> held_;
-  std::thread thread_;
-};
-
-// An HTTP answer with the given status line and body.
-std::string HttpReply(const std::string& body, const std::string& status = "HTTP/1.0 200 OK");
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
 
 // Sets (or, with an empty value, clears) an environment variable for one scope.
 class ScopedEnv {

@@ -17,6 +17,7 @@
 #include "platform/applescript/ScriptText.h"
 #include "platform/word/Office.h"
 #include "platform/word/WordProcessor.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/word/Support.h"
 
 namespace wordtest {
@@ -141,8 +142,8 @@ TEST(Office, MemoryLimitStopsAnExpandingDocument) {
 // Documents that link to pictures, a stylesheet and a template on a web server: the
 // office asks the server for nothing, while loading, copying, saving or converting.
 TEST(Office, NothingIsFetched) {
-  RequestRecorder server;
-  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  testing_support::LoopbackServer server(testing_support::HttpReply("", "HTTP/1.0 404 Not Found"));
+  const std::string base = "http://" + server.HostAndPort();
   const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   TempFolder temp;
   fs::path in = temp.path / "in";

@@ -1,6 +1,5 @@
 #include "tests/word/Support.h"
 
-#include <arpa/inet.h>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
@@ -12,15 +11,11 @@
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -246,52 +241,6 @@ void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& ha
   Put32(package, 0);
   package += Noise(4096);
   std::ofstream(file, std::ios::binary) << CompoundFile("EncryptionInfo", info, "EncryptedPackage", package);
-}
-
-RequestRecorder::RequestRecorder() {
-  fd_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(fd_, 16);
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread(&RequestRecorder::Serve, this);
-}
-
-RequestRecorder::~RequestRecorder() {
-  stop_ = true;
-  thread_.join();
-  close(fd_);
-}
-
-std::vector<std::string> RequestRecorder::Requests() const {
-  std::lock_guard lock(mutex_);
-  return requests_;
-}
-
-void RequestRecorder::Serve() {
-  while (!stop_) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
-    int client = accept(fd_, nullptr, nullptr);
-    if (client < 0) continue;
-    timeval wait{2, 0};
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    std::string line;
-    char c;
-    while (line.size() < 1000 && recv(client, &c, 1, 0) == 1 && c != '\n') line += c;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(line.empty() ? "(a connection)" : line);
-    }
-    const char* answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-    send(client, answer, std::strlen(answer), MSG_NOSIGNAL);
-    close(client);
-  }
 }
 
 std::string RunRunner(const fs::path& scriptFile) {

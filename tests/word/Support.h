@@ -3,12 +3,9 @@
 // conversion of results to PDF and reading them back, and the office processes.
 #include <sys/types.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -79,25 +76,6 @@ void WriteParagraphs(const fs::path& file, int paragraphs);
 // EncryptionInfo and EncryptedPackage), agile encryption with these key bits and
 // hash; the encrypted bytes are noise, which no password opens.
 void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& hash);
-
-// A loopback HTTP server that answers 404 to everything and remembers the first line
-// of every connection made to it.
-class RequestRecorder {
- public:
-  RequestRecorder();
-  ~RequestRecorder();
-  int Port() const { return port_; }
-  std::vector<std::string> Requests() const;
-
- private:
-  void Serve();
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  std::vector<std::string> requests_;
-  std::thread thread_;
-};
 
 // The script runner as a process of its own: its output (both streams), then
 // "exit N" (128 and the signal's number when a signal ended it).
