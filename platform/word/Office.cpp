@@ -1,3 +1,4 @@
+// The office process: start, connection, supervision and watchdog, CPU sharing, stop.
 #include "platform/word/Office.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -5,7 +6,6 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
-#include <rtl/digest.h>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -26,58 +26,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/word/Process.h"
+#include "platform/word/Profile.h"
+
 extern char** environ;
 
 namespace word {
 
-using css::uno::Reference;
-using rtl::OUString;
-
-std::string ToUtf8(const OUString& s) {
-  rtl::OString o = rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8);
-  return std::string(o.getStr(), o.getLength());
-}
-
-OUString ToOUString(const std::string& utf8) {
-  return OUString(utf8.data(), static_cast<sal_Int32>(utf8.size()), RTL_TEXTENCODING_UTF8);
-}
-
-css::uno::Any MakeAny(const std::string& utf8) { return css::uno::Any(ToOUString(utf8)); }
-
-css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value) {
-  css::beans::PropertyValue p;
-  p.Name = OUString::createFromAscii(name);
-  p.Value = value;
-  return p;
-}
-
-css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> props) {
-  return css::uno::Sequence<css::beans::PropertyValue>(props.begin(), static_cast<sal_Int32>(props.size()));
-}
-
-std::string FileURL(const std::filesystem::path& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : std::filesystem::absolute(path).lexically_normal().string()) {
-    if (std::isalnum(c) || std::strchr("/-._~", c)) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += hex[c >> 4];
-      url += hex[c & 15];
-    }
-  }
-  return url;
-}
-
 namespace {
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The office's local end: one component context for this process, made once.
 Reference<css::uno::XComponentContext> LocalContext(const std::filesystem::path& program) {
@@ -93,158 +49,6 @@ Reference<css::uno::XComponentContext> LocalContext(const std::filesystem::path&
   return context;
 }
 
-// "7.4" from the installation's registry: a profile that already names the running
-// version skips the graphics self-test that otherwise costs seconds at every start.
-std::string InstalledVersion(const std::filesystem::path& program) {
-  std::string xcd = ReadFile(program.parent_path() / "share" / "registry" / "main.xcd");
-  auto at = xcd.find("\"ooSetupVersion\">");
-  if (at == std::string::npos) return {};
-  auto begin = xcd.find("<value>", at);
-  auto end = xcd.find("</value>", begin);
-  if (begin == std::string::npos || end == std::string::npos || end - begin > 32) return {};
-  return xcd.substr(begin + 7, end - begin - 7);
-}
-
-// The installation's build ("40(Build:2)"), from program/versionrc.
-std::string InstalledBuildId(const std::filesystem::path& program) {
-  std::istringstream rc(ReadFile(program / "versionrc"));
-  std::string line;
-  while (std::getline(rc, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("buildid=", 0) == 0) return line.substr(8);
-  }
-  return {};
-}
-
-void SeedProfile(const std::filesystem::path& profile, const std::filesystem::path& program) {
-  std::filesystem::create_directories(profile / "user");
-  std::filesystem::create_directories(profile / "tmp");
-  // A profile whose extension folder names this build is not "cleaned" at the first
-  // start, and so needs no restart (exit code 81): that halves the start. Should the
-  // office disagree, it still asks for the restart, and gets it.
-  if (std::string build = InstalledBuildId(program); !build.empty()) {
-    std::filesystem::create_directories(profile / "user" / "extensions");
-    std::ofstream(profile / "user" / "extensions" / "buildid") << build;
-  }
-  std::ofstream xcu(profile / "user" / "registrymodifications.xcu");
-  xcu << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
-  if (std::string version = InstalledVersion(program); !version.empty()) {
-    xcu << "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-           "oor:op=\"fuse\"><value>"
-        << version << "</value></prop></item>\n";
-  }
-  // No lock files beside the user's documents: a killed office would leave them behind.
-  xcu << "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"UseLocking\" "
-         "oor:op=\"fuse\"><value>false</value></prop></item>\n";
-  // Macros never run and links never update (0: never), whatever a document asks for;
-  // links to pictures and media are not followed from a document.
-  xcu << "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
-         "oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
-         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
-         "oor:name=\"BlockUntrustedRefererLinks\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
-         "<item oor:path=\"/org.openoffice.Office.Writer/Content/Update\"><prop oor:name=\"Link\" "
-         "oor:op=\"fuse\"><value>0</value></prop></item>\n";
-  // No network at all: without its web, FTP and CMIS content providers the office
-  // cannot fetch a linked picture, stylesheet, template or object from anywhere.
-  for (const char* provider : {"Provider3", "Provider4", "Provider4a", "Provider6", "Provider12", "Provider12a",
-                               "Provider12b", "Provider43"}) {
-    xcu << "<item oor:path=\"/org.openoffice.ucb.Configuration/ContentProviders/Local/SecondaryKeys/Office/"
-           "ProviderData\"><node oor:name=\""
-        << provider << "\" oor:op=\"remove\"/></item>\n";
-  }
-  xcu << "</oor:items>\n";
-}
-
-// The office's pipes live in /tmp, whatever TMPDIR says.
-std::filesystem::path PipePath(const std::string& name) {
-  return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + name;
-}
-
-// The office's single-instance pipe for a profile, named as the office names it: the
-// MD5 of the profile's URL in UTF-16, each byte in hex without its leading zero.
-std::filesystem::path SingleInstancePipe(const std::filesystem::path& profile) {
-  std::string utf16;
-  for (char c : FileURL(profile)) utf16 += {c, '\0'};  // the URL is ASCII
-  sal_uInt8 digest[RTL_DIGEST_LENGTH_MD5];
-  rtl_digest_MD5(utf16.data(), static_cast<sal_uInt32>(utf16.size()), digest, sizeof digest);
-  std::string hex;
-  char byte[3];
-  for (sal_uInt8 b : digest) {
-    std::snprintf(byte, sizeof byte, "%x", b);
-    hex += byte;
-  }
-  return PipePath("SingleOfficeIPC_" + hex);
-}
-
-bool Gone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
-
-// A program that was killed could delete neither its office's profile nor the
-// office's pipes; the next start does, for every program that is gone. Both names
-// begin with "foliary-office-<pid of the program>-".
-void RemoveStaleOffices() {
-  const std::string prefix = "foliary-office-";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0 || !Gone(static_cast<pid_t>(std::atol(name.c_str() + prefix.size())))) continue;
-    std::filesystem::remove(SingleInstancePipe(entry.path()), ec);
-    std::filesystem::remove_all(entry.path(), ec);
-  }
-  const std::string pipes = PipePath(prefix).filename().string();
-  for (const auto& entry : std::filesystem::directory_iterator(PipePath(prefix).parent_path(), ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind(pipes, 0) == 0 && entry.is_socket(ec) &&
-        Gone(static_cast<pid_t>(std::atol(name.c_str() + pipes.size()))))
-      std::filesystem::remove(entry.path(), ec);
-  }
-}
-
-// What /proc tells about a running process: its state, the CPU time all its threads
-// have used (clock ticks) and the most address space it ever had (bytes).
-struct ProcessSample {
-  bool alive = false;
-  char state = '?';
-  unsigned long long cpu = 0;
-  unsigned long long peak = 0;
-};
-
-ProcessSample Sample(pid_t pid) {
-  ProcessSample sample;
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::string stat = ReadFile(proc + "/stat");
-  auto close = stat.rfind(')');
-  unsigned long long user = 0, system = 0;
-  if (close == std::string::npos ||
-      std::sscanf(stat.c_str() + close + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &sample.state,
-                  &user, &system) != 3)
-    return sample;
-  sample.alive = true;
-  sample.cpu = user + system;
-  std::string status = ReadFile(proc + "/status");
-  if (auto at = status.find("\nVmPeak:"); at != std::string::npos)
-    sample.peak = std::strtoull(status.c_str() + at + 8, nullptr, 10) * 1024;
-  return sample;
-}
-
-// The address space the office may use: the setting, else half the machine's memory
-// (but never less than the office needs for a small merge); never above the limit
-// this program runs under.
-rlim_t MemoryLimit(unsigned long long setting) {
-  constexpr unsigned long long floor = 2ULL << 30;
-  unsigned long long limit = setting;
-  if (limit == 0) {
-    const auto pages = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES));
-    limit = std::max(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) / 2, floor);
-  }
-  rlimit current{};
-  if (getrlimit(RLIMIT_AS, &current) == 0 && current.rlim_max != RLIM_INFINITY)
-    limit = std::min<unsigned long long>(limit, current.rlim_max);
-  return static_cast<rlim_t>(limit);
-}
-
 std::vector<char*> CStrings(std::vector<std::string>& v) {
   std::vector<char*> out;
   for (auto& s : v) out.push_back(s.data());
@@ -253,57 +57,6 @@ std::vector<char*> CStrings(std::vector<std::string>& v) {
 }
 
 }  // namespace
-
-// Found through /proc: the office does not remove its pipes when it is killed.
-std::vector<std::string> ListeningSockets(pid_t pid) {
-  std::vector<std::string> inodes;
-  std::error_code ec;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-    if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
-  }
-  std::vector<std::string> paths;
-  std::istringstream table(ReadFile("/proc/net/unix"));
-  std::string line;
-  std::getline(table, line);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string f[8];
-    for (auto& x : f) fields >> x;
-    if (f[7].find("OSL_PIPE_") == std::string::npos) continue;
-    for (const auto& inode : inodes) {
-      if (inode == f[6]) paths.push_back(f[7]);
-    }
-  }
-  return paths;
-}
-
-// The process's file creation mask, read without setting it: umask() can only be read
-// by changing it for a moment, which would open a file another thread makes meanwhile.
-static mode_t FileCreationMask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  return 022;  // the usual one, where the kernel does not tell
-}
-
-std::filesystem::path SaveTemporary(const std::filesystem::path& folder) {
-  const std::string prefix = ".foliary-save-";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && entry.is_regular_file(ec) && !entry.is_symlink(ec) &&
-        Gone(static_cast<pid_t>(std::atol(name.c_str() + prefix.size()))))
-      std::filesystem::remove(entry.path(), ec);
-  }
-  std::string temp = (folder / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return {};
-  fchmod(fd, 0666 & ~FileCreationMask());
-  close(fd);
-  return temp;
-}
 
 Office::Office(Options options) : options_(std::move(options)) {}
 
@@ -318,7 +71,7 @@ void Office::Start() {
   static std::atomic<int> counter{0};
   RemoveStaleOffices();
   std::string stem =
-      (std::filesystem::temp_directory_path() / ("foliary-office-" + std::to_string(getpid()) + "-XXXXXX")).string();
+      (std::filesystem::temp_directory_path() / (kOfficePrefix + std::to_string(getpid()) + "-XXXXXX")).string();
   if (!mkdtemp(stem.data())) throw Error(errors::kCantLaunch, "Can't make the office's private folder.");
   profile_ = stem;
   SeedProfile(profile_, options_.program);
@@ -482,6 +235,11 @@ bool Office::Disarm() {
 bool Office::OutOfMemory() const {
   std::lock_guard lock(mutex_);
   return memoryLimit_ > 0 && peak_ >= memoryLimit_ / 4 * 3;
+}
+
+bool Office::Alive() const {
+  std::lock_guard lock(mutex_);
+  return pid_ > 0 && !exited_ && !kill_ && !timedOut_ && !Gone(pid_);
 }
 
 bool Office::TimedOut() const {

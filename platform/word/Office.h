@@ -1,7 +1,7 @@
 #pragma once
-// A private, headless LibreOffice process and the UNO connection to it.
-// Internal to the word processor (and the benchmark's direct path): it includes UNO.
-#include <com/sun/star/beans/PropertyValue.hpp>
+// The office process: a private, headless LibreOffice started, connected to, watched
+// and always ended. Internal to the word processor (and the benchmark's direct
+// path): it includes UNO.
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
@@ -16,11 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/word/WordProcessor.h"
+#include "platform/word/Errors.h"
+#include "platform/word/Uno.h"
 
 namespace word {
-
-namespace css = com::sun::star;
 
 // Start-up and shutdown. The office is forked from a thread that lives exactly as long
 // as the office, so that PR_SET_PDEATHSIG kills it with this program; it runs in its
@@ -38,6 +37,9 @@ class Office {
   // Ends the office (politely, then by force), deletes its profile and pipes.
   void Stop();
   bool Running() const { return desktop_.is(); }
+  // Whether the office's process is still there (a call that failed on a live office
+  // was refused, not lost).
+  bool Alive() const;
 
   const css::uno::Reference<css::uno::XComponentContext>& Context() const { return context_; }
   const css::uno::Reference<css::frame::XDesktop2>& Desktop() const { return desktop_; }
@@ -88,22 +90,5 @@ class Office {
   unsigned long long peak_ = 0;  // bytes of address space, at most
   unsigned long long memoryLimit_ = 0;
 };
-
-// A new, empty hidden file in a folder, for a save to write before it is renamed into
-// place. Its name is short and owes nothing to the target's, so that it fits beside a
-// name of any length; it names this process, so that what a program killed mid-save
-// left behind is known as such and removed here. Empty when the folder can't be written.
-std::filesystem::path SaveTemporary(const std::filesystem::path& folder);
-
-// The unix sockets (the pipes) a process listens on.
-std::vector<std::string> ListeningSockets(pid_t pid);
-
-// Helpers shared with the benchmark's direct path.
-std::string FileURL(const std::filesystem::path& path);
-css::uno::Any MakeAny(const std::string& utf8);
-std::string ToUtf8(const rtl::OUString& s);
-rtl::OUString ToOUString(const std::string& utf8);
-css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value);
-css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> props);
 
 }  // namespace word

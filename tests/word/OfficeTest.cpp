@@ -16,6 +16,7 @@
 
 #include "platform/applescript/ScriptText.h"
 #include "platform/word/Office.h"
+#include "platform/word/Process.h"
 #include "platform/word/WordProcessor.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/word/Support.h"

@@ -1,0 +1,60 @@
+#pragma once
+// One open document of a session, as the commands see it: what the office was asked
+// for once and is kept, and what was found in it before it was copied.
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+
+#include <string>
+#include <vector>
+
+#include "platform/word/Uno.h"
+
+namespace word {
+
+// A pending tracked change of a copied document. The copy applies every change
+// (the office drops deleted text from what it copies), so each one travels as a
+// bookmark and is made a tracked change again where it is pasted.
+struct Revision {
+  rtl::OUString bookmark;  // around inserted text, or around a marker where deleted text was
+  rtl::OUString type;      // "Insert" or "Delete"
+  css::uno::Sequence<css::beans::PropertyValue> properties;  // author, date, comment
+  rtl::OUString deleted;   // the deleted text, paragraphs separated by LF
+};
+
+// Every question to the office is a round trip of a few tenths of a millisecond, so
+// what a document is asked for more than once is kept: a hidden document keeps its
+// one view, its body and its view cursor until it closes.
+struct Document {
+  css::uno::Reference<css::frame::XModel> model;
+  std::string name;
+  css::uno::Reference<css::frame::XController> controller;
+  css::uno::Reference<css::text::XText> body;                 // at first use
+  css::uno::Reference<css::text::XTextViewCursor> viewCursor;  // at first use
+  css::uno::Reference<css::text::XParagraphCursor> end;        // at first use; moved to the end before each use
+  bool opened = false;    // opened from a file, so its copy in memory is ours to shape
+  bool prepared = false;  // shaped for copying whole (once)
+  bool recordingStopped = false;
+  css::uno::Reference<css::container::XNameContainer> lists;  // its list styles, at first use
+  std::vector<Revision> revisions;
+  // The office's objects for its paragraphs, tables, sections and tracked changes
+  // that were asked for, kept until the document closes: the office lets go of one
+  // on a thread of its own, without locking, while the next call may be reading the
+  // same paragraph or list, which then fails ("disposed or invalid").
+  std::vector<css::uno::Reference<css::uno::XInterface>> held;
+};
+
+const css::uno::Reference<css::text::XText>& Body(Document& doc);
+const css::uno::Reference<css::text::XTextViewCursor>& ViewCursor(Document& doc);
+// A text cursor at the end of the body (as body->getEnd() would make a new one).
+const css::uno::Reference<css::text::XParagraphCursor>& End(Document& doc);
+// Edits of our own in a document that records changes would become changes.
+void StopRecording(Document& doc);
+
+std::string Quoted(const std::string& s);
+
+}  // namespace word

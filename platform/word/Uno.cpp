@@ -1,0 +1,46 @@
+// Small helpers for talking UNO.
+#include "platform/word/Uno.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace word {
+
+std::string ToUtf8(const OUString& s) {
+  rtl::OString o = rtl::OUStringToOString(s, RTL_TEXTENCODING_UTF8);
+  return std::string(o.getStr(), o.getLength());
+}
+
+OUString ToOUString(const std::string& utf8) {
+  return OUString(utf8.data(), static_cast<sal_Int32>(utf8.size()), RTL_TEXTENCODING_UTF8);
+}
+
+css::uno::Any MakeAny(const std::string& utf8) { return css::uno::Any(ToOUString(utf8)); }
+
+css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value) {
+  css::beans::PropertyValue p;
+  p.Name = OUString::createFromAscii(name);
+  p.Value = value;
+  return p;
+}
+
+css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> props) {
+  return css::uno::Sequence<css::beans::PropertyValue>(props.begin(), static_cast<sal_Int32>(props.size()));
+}
+
+std::string FileURL(const std::filesystem::path& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : std::filesystem::absolute(path).lexically_normal().string()) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
+
+}  // namespace word
