@@ -210,8 +210,8 @@ TEST(Office, DiesWithAKilledRunner) {
   EXPECT_EQ(Fingerprint(in), before);
 }
 
-// A runner killed while it saves leaves its office's pipes, its private folder and a
-// hidden temporary file behind; the next merge that saves into that folder removes
+// A runner killed while it saves leaves its office's pipes, its private folder and
+// the save's hidden folder behind; the next merge that saves into that folder removes
 // them all. (The offices' private folders go into a temporary folder of the test's
 // own, where no other program cleans up first.)
 TEST(Office, KilledSaveLeavesNothingForLong) {
