@@ -113,8 +113,10 @@ unsigned long long PeakAddressSpace(pid_t pid) {
   return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
 }
 
-// A small document that expands beyond the office's memory limit stops the script
-// with its own number; the office is gone and nothing is written.
+// A small document of tiny paragraphs, which the office expands many times over,
+// stops the script with its own number, under the default limit (a 300 KB bomb that
+// would take the office to 10 GB) as under one set in office.conf; the office is gone
+// and nothing is written or left.
 TEST(Office, MemoryLimitStopsAnExpandingDocument) {
   TempFolder temp;
   unsigned long long fresh = 0;  // what an office takes before any document
@@ -125,19 +127,27 @@ TEST(Office, MemoryLimitStopsAnExpandingDocument) {
     office.Stop();
   }
   ASSERT_GT(fresh, 0u);
-  WordBundle bundle(temp.path / "apps", "memory-limit=" + std::to_string((fresh >> 20) + 300) + "\n");
-  fs::path in = CopyCorpus(temp.path / "in", {"dotx_tiny.dotx"});
-  WriteParagraphs(in / "expanding.docx", 600000);
-  ASSERT_LT(fs::file_size(in / "expanding.docx"), 200000u);
-  auto before = Fingerprint(in);
-  fs::path out = temp.path / "out.doc";
-  Outcome run = RunScript(MergeScript(out, {in / "dotx_tiny.dotx", in / "expanding.docx"}, false, false));
-  EXPECT_EQ(run.error, -108) << run.message;
-  EXPECT_NE(run.message.find("memory"), std::string::npos) << run.message;
-  EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(Fingerprint(in), before);
-  EXPECT_TRUE(OfficeChildren(getpid()).empty());
-  EXPECT_TRUE(ProfilesOf(getpid()).empty());
+  struct Case {
+    std::string conf;
+    int paragraphs;
+  };
+  const Case cases[] = {{"", 3000000}, {"memory-limit=" + std::to_string((fresh >> 20) + 300) + "\n", 600000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conf.empty() ? "the default limit" : c.conf);
+    WordBundle bundle(temp.path / "apps", c.conf);
+    fs::path in = CopyCorpus(temp.path / "in", {"dotx_tiny.dotx"});
+    WriteParagraphs(in / "expanding.docx", c.paragraphs);
+    ASSERT_LT(fs::file_size(in / "expanding.docx"), 300000u);
+    auto before = Fingerprint(in);
+    fs::path out = temp.path / "out.doc";
+    Outcome run = RunScript(MergeScript(out, {in / "dotx_tiny.dotx", in / "expanding.docx"}, false, false));
+    EXPECT_EQ(run.error, -108) << run.message;
+    EXPECT_NE(run.message.find("memory"), std::string::npos) << run.message;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Fingerprint(in), before);
+    EXPECT_TRUE(OfficeChildren(getpid()).empty());
+    EXPECT_TRUE(ProfilesOf(getpid()).empty());
+  }
 }
 
 // Documents that link to pictures, a stylesheet and a template on a web server: the
