@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -220,6 +222,15 @@ TEST(Office, DiesWithAKilledRunner) {
   EXPECT_EQ(Fingerprint(in), before);
 }
 
+// The temporary folder this process and the offices it starts use, for the object's life.
+struct PrivateTmp {
+  explicit PrivateTmp(const fs::path& folder) : before(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~PrivateTmp() { before.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", before.c_str(), 1); }
+  std::string before;
+};
+
 // A runner killed while it saves leaves its office's pipes, its private folder and
 // the save's hidden folder behind; the next merge that saves into that folder removes
 // them all. (The offices' private folders go into a temporary folder of the test's
@@ -227,13 +238,7 @@ TEST(Office, DiesWithAKilledRunner) {
 TEST(Office, KilledSaveLeavesNothingForLong) {
   TempFolder temp;
   fs::create_directories(temp.path / "tmp");
-  struct PrivateTmp {
-    explicit PrivateTmp(const fs::path& folder) : before(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
-      setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~PrivateTmp() { before.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", before.c_str(), 1); }
-    std::string before;
-  } tmp(temp.path / "tmp");
+  PrivateTmp tmp(temp.path / "tmp");
   fs::path in = CopyCorpus(temp.path / "in", {"doc_pictures.doc"});
   fs::path out = temp.path / "out";
   fs::create_directories(out);
@@ -299,6 +304,45 @@ TEST(Office, SharesOneCpuWithTheThreadThatStartedIt) {
   office.Stop();
   cpu_set_t after = CpusOf(0);
   EXPECT_TRUE(CPU_EQUAL(&before, &after));
+}
+
+// Offices started one after another, each from a thread that runs on the same CPU,
+// each share a CPU of their own with their thread, as long as there are CPUs enough.
+// (A temporary folder of the test's own, so that no other test's offices count.)
+TEST(Office, OfficesRunningAtOnceSpreadOverTheCpus) {
+  const cpu_set_t allowed = CpusOf(0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "this process may use one CPU only";
+  TempFolder temp;
+  PrivateTmp tmp(temp.path);
+  const int count = std::min(CPU_COUNT(&allowed), 4);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  std::vector<int> cpus(count, -1);
+  std::atomic<int> started{0};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([&, i] {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(first, &one);
+      sched_setaffinity(0, sizeof one, &one);
+      sched_setaffinity(0, sizeof allowed, &allowed);  // and on `first` still, until the scheduler moves it
+      word::Office office(word::Options{});
+      office.Start();
+      cpu_set_t mine = CpusOf(0);
+      for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&mine) == 1; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) cpus[i] = cpu;
+      ++started;
+      while (!done) std::this_thread::sleep_for(10ms);
+      office.Stop();
+    });
+    while (started <= i) std::this_thread::sleep_for(10ms);
+  }
+  done = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::set<int>(cpus.begin(), cpus.end()).size(), static_cast<size_t>(count)) << ::testing::PrintToString(cpus);
+  EXPECT_EQ(std::count(cpus.begin(), cpus.end(), -1), 0) << "an office shared no one CPU with its thread";
 }
 
 // CPU time a process has spent, in clock ticks.
