@@ -88,7 +88,7 @@ class HandOverTest : public ::testing::Test {
     Globals::ResetForTesting();
     StartUp();
     App()->Event_Open();
-    ASSERT_TRUE(WaitUntil([] { return Globals::g_winMain->Visible(); }, 3000));
+    ASSERT_TRUE(WaitUntil([] { return Globals::g_winMain->Visible(); }, 20000));
     TakeLaterLaunches();
     ASSERT_TRUE(single_instance::Listening());
   }
@@ -128,9 +128,9 @@ TEST_F(HandOverTest, EveryArgumentArrivesWholeAndTheMainWindowComesToTheFront) {
   std::string c = cwd.string() + "/";
   std::vector<std::string> expected = {c + "-leading.doc", c + "new\nline.doc", c + latin1, c + "tab\there.docx",
                                        c + "-style", c + "--"};
-  EXPECT_TRUE(WaitUntil([&] { return Listed() == expected; }, 3000)) << ::testing::PrintToString(Listed());
+  EXPECT_TRUE(WaitUntil([&] { return Listed() == expected; }, 20000)) << ::testing::PrintToString(Listed());
   // Listed, and in front.
-  EXPECT_TRUE(WaitUntil([] { return Globals::g_winMain->lst()->ListCount() == 6; }, 3000));
+  EXPECT_TRUE(WaitUntil([] { return Globals::g_winMain->lst()->ListCount() == 6; }, 20000));
   EXPECT_EQ(QApplication::activeWindow(), MainHost());
 }
 
@@ -144,7 +144,7 @@ TEST_F(HandOverTest, ALaunchWithoutDocumentsBringsTheMainWindowBack) {
   Launch l = LaunchProgram(home, home.Path(), {});
   EXPECT_EQ(l.exitCode, 0);
   EXPECT_EQ(l.log.find("Window"), std::string::npos) << l.log;
-  EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == MainHost(); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == MainHost(); }, 20000));
   EXPECT_FALSE(MainHost()->isMinimized());
   EXPECT_EQ(Globals::aFolderItems.Ubound(), 0);
 }

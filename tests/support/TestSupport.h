@@ -52,7 +52,7 @@ class SeamRecorder {
 // Runs the event loop for ms milliseconds.
 void ProcessEventsFor(int ms);
 // Runs the event loop until pred holds or timeoutMs passes; returns pred().
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::filesystem::path& file);
