@@ -403,6 +403,8 @@ TEST(Runner, SumsTheTimeOfEachCommandWhenAsked) {
                                                 {"insert page", 1},
                                                 {"toggle portrait", 1},
                                                 {"save as", 1},
+                                                {"save as: layout", 1},  // and its two parts
+                                                {"save as: store", 1},
                                                 {"quit", 1}}));
 }
 
