@@ -32,12 +32,16 @@ struct Revision {
 struct Document {
   css::uno::Reference<css::frame::XModel> model;
   std::string name;
+  std::string content;  // a digest of the file it was opened from
   css::uno::Reference<css::frame::XController> controller;
   css::uno::Reference<css::text::XText> body;                 // at first use
   css::uno::Reference<css::text::XTextViewCursor> viewCursor;  // at first use
   css::uno::Reference<css::text::XParagraphCursor> end;        // at first use; moved to the end before each use
   bool opened = false;    // opened from a file, so its copy in memory is ours to shape
   bool prepared = false;  // shaped for copying whole (once)
+  bool fresh = false;     // a new document nothing was done to yet
+  bool wholeSelected = false;  // the whole body is the selection
+  bool pageStarts = false;     // what is pasted next begins a new page
   bool recordingStopped = false;
   css::uno::Reference<css::container::XNameContainer> lists;  // its list styles, at first use
   std::vector<Revision> revisions;

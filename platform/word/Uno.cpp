@@ -1,6 +1,9 @@
 // Small helpers for talking UNO.
 #include "platform/word/Uno.h"
 
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+
 #include <cctype>
 #include <cstring>
 
@@ -26,6 +29,26 @@ css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value) {
 
 css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> props) {
   return css::uno::Sequence<css::beans::PropertyValue>(props.begin(), static_cast<sal_Int32>(props.size()));
+}
+
+void SetValues(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+               const Sequence<css::uno::Any>& values) {
+  const Sequence<OUString> sequence(names.data(), static_cast<sal_Int32>(names.size()));
+  try {
+    Reference<css::beans::XMultiPropertySet>(object, UNO_QUERY_THROW)->setPropertyValues(sequence, values);
+    return;
+  } catch (const css::lang::DisposedException&) {
+    throw;
+  } catch (const css::uno::Exception&) {
+  }
+  for (sal_Int32 i = 0; i < sequence.getLength(); ++i) {
+    try {
+      object->setPropertyValue(sequence[i], values[i]);
+    } catch (const css::lang::DisposedException&) {
+      throw;
+    } catch (const css::uno::Exception&) {
+    }
+  }
 }
 
 std::string FileURL(const std::filesystem::path& path) {

@@ -151,7 +151,22 @@ TEST_F(Merge, ManyDocumentsWithPageBreaksAsDoc) {
   for (const auto& p : Paths(in, kManyInputs)) images += Pdf(p.string() + ".pdf").images;
   EXPECT_GE(images, 12);
   EXPECT_EQ(pdf.images, images);
-  for (const auto& [w, h] : pdf.sizes) EXPECT_LT(w, h) << "a landscape page nobody asked for";
+  // Each input has as many pages as alone, each of its own size and orientation (the
+  // landscape first section of one of them included).
+  const auto all = Paths(in, kManyInputs);
+  for (size_t i = 0, next = 0; i < kManyInputs.size(); i = next) {
+    for (next = i + 1; next < kManyInputs.size() && spans[next].first < 0;) ++next;
+    if (spans[i].first < 0) continue;
+    const int end = next < kManyInputs.size() ? spans[next].first : static_cast<int>(pdf.sizes.size());
+    Pdf alone(all[i].string() + ".pdf");
+    const std::vector<std::pair<double, double>> own(pdf.sizes.begin() + spans[i].first, pdf.sizes.begin() + end);
+    // (Endnotes gather at the end of the result: alone they take a page of their own.)
+    const size_t endnotePages = kManyInputs[i].name == "docx_foot_endnotes.docx" ? 1 : 0;
+    EXPECT_EQ(own.size() + endnotePages, alone.sizes.size() + (next - i - 1) + (next == kManyInputs.size() ? endnotePages : 0))
+        << kManyInputs[i].name << ": pages";
+    for (size_t page = 0; page < std::min(own.size(), alone.sizes.size()); ++page)
+      EXPECT_EQ(own[page], alone.sizes[page]) << kManyInputs[i].name << ", its page " << page + 1;
+  }
 }
 
 TEST_F(Merge, SmallDocumentsLandscapeWithoutBreaksAsDocx) {

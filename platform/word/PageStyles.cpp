@@ -1,0 +1,228 @@
+// Page styles of their own for every document in the result.
+#include "platform/word/PageStyles.h"
+
+#include <com/sun/star/beans/PropertyAttribute.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/XStyle.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCopy.hpp>
+
+#include <algorithm>
+#include <string>
+
+namespace word {
+namespace {
+
+Reference<css::container::XNameContainer> PageFamily(Document& doc) {
+  Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
+  return Reference<css::container::XNameContainer>(families->getStyleFamilies()->getByName("PageStyles"),
+                                                   UNO_QUERY_THROW);
+}
+
+// The office's own page styles, alike in every document.
+bool BuiltIn(const OUString& name) {
+  static const std::set<OUString> builtIn = {"Standard", "First Page", "Left Page", "Right Page", "Envelope",
+                                             "Index",    "HTML",       "Footnote",  "Endnote",    "Landscape"};
+  return builtIn.count(name) > 0;
+}
+
+// The header and footer texts a page style has of its own: the shared one, and the
+// left and first-page ones where they differ from it.
+std::vector<const char*> OwnTexts(const Reference<css::beans::XPropertySet>& style) {
+  const OUString names[] = {"FirstIsShared", "FooterIsOn", "FooterIsShared", "HeaderIsOn", "HeaderIsShared"};
+  const auto values = Reference<css::beans::XMultiPropertySet>(style, UNO_QUERY_THROW)
+                          ->getPropertyValues(Sequence<OUString>(names, 5));
+  bool firstShared = true, footer = false, footerShared = true, header = false, headerShared = true;
+  values[0] >>= firstShared;
+  values[1] >>= footer;
+  values[2] >>= footerShared;
+  values[3] >>= header;
+  values[4] >>= headerShared;
+  std::vector<const char*> texts;
+  if (header) {
+    texts.push_back("HeaderText");
+    if (!headerShared) texts.push_back("HeaderTextLeft");
+    if (!firstShared) texts.push_back("HeaderTextFirst");
+  }
+  if (footer) {
+    texts.push_back("FooterText");
+    if (!footerShared) texts.push_back("FooterTextLeft");
+    if (!firstShared) texts.push_back("FooterTextFirst");
+  }
+  return texts;
+}
+
+
+}  // namespace
+
+OUString PageStyles::Unused(const OUString& name, const std::set<OUString>& taken) {
+  for (int n = 2;; ++n) {
+    OUString candidate = name + ToOUString("_" + std::to_string(n));
+    if (!taken.count(candidate) && !issued_.count(candidate)) {
+      issued_.insert(candidate);
+      return candidate;
+    }
+  }
+}
+
+void PageStyles::Copy(Document& doc, const Reference<css::container::XNameContainer>& pages, const OUString& from,
+                      const OUString& to) {
+  Reference<css::beans::XPropertySet> source(pages->getByName(from), UNO_QUERY_THROW);
+  if (properties_.empty()) {
+    // Texts are copied as texts; names and what links styles are set apart.
+    static const std::set<OUString> apart = {"Name", "DisplayName", "FollowStyle", "IsPhysical", "IsHidden",
+                                             "StyleInteropGrabBag", "HeaderText", "HeaderTextLeft",
+                                             "HeaderTextRight", "HeaderTextFirst", "FooterText", "FooterTextLeft",
+                                             "FooterTextRight", "FooterTextFirst"};
+    static const std::set<OUString> switches = {"HeaderIsOn", "FooterIsOn", "HeaderIsShared", "FooterIsShared",
+                                                "FirstIsShared"};
+    for (const auto& p : source->getPropertySetInfo()->getProperties()) {
+      if ((p.Attributes & css::beans::PropertyAttribute::READONLY) || apart.count(p.Name)) continue;
+      (switches.count(p.Name) ? flags_ : properties_).push_back(p.Name);
+    }
+    std::sort(flags_.begin(), flags_.end());
+    std::sort(properties_.begin(), properties_.end());
+  }
+  Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+  Reference<css::beans::XPropertySet> copy(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
+  pages->insertByName(to, css::uno::Any(copy));
+  Reference<css::beans::XMultiPropertySet> values(source, UNO_QUERY_THROW);
+  SetValues(copy, flags_, values->getPropertyValues(Sequence<OUString>(flags_.data(), flags_.size())));
+  SetValues(copy, properties_, values->getPropertyValues(Sequence<OUString>(properties_.data(), properties_.size())));
+  for (const char* text : OwnTexts(source)) {
+    Reference<css::text::XTextCopy> original, made;
+    source->getPropertyValue(OUString::createFromAscii(text)) >>= original;
+    copy->getPropertyValue(OUString::createFromAscii(text)) >>= made;
+    if (original.is() && made.is()) made->copyText(original);
+  }
+}
+
+OUString PageStyles::NameApart(Document& doc, Document& target) {
+  const auto pages = PageFamily(doc);
+  const auto names = pages->getElementNames();
+  const auto targetNames = PageFamily(target)->getElementNames();
+  std::set<OUString> taken(targetNames.begin(), targetNames.end());
+  taken.insert(names.begin(), names.end());
+
+  // Its own styles keep their pages, headers and followers under a new name.
+  for (const auto& name : names) {
+    if (BuiltIn(name) || (!std::count(targetNames.begin(), targetNames.end(), name) && !issued_.count(name))) {
+      if (!BuiltIn(name)) issued_.insert(name);
+      continue;
+    }
+    Reference<css::container::XNamed>(pages->getByName(name), UNO_QUERY_THROW)->setName(Unused(name, taken));
+  }
+
+  // The built-in ones its first page begins, as copies.
+  Reference<css::beans::XPropertySet> first(Body(doc)->createTextCursor(), UNO_QUERY_THROW);
+  doc.held.push_back(first);
+  OUString start;
+  first->getPropertyValue("PageDescName") >>= start;
+  if (start.isEmpty()) start = "Standard";
+  if (!BuiltIn(start)) return start;
+  struct Made {
+    OUString original, copy, follow;
+  };
+  std::vector<Made> copies;
+  for (OUString name = start; BuiltIn(name);) {
+    if (std::any_of(copies.begin(), copies.end(), [&](const Made& m) { return m.original == name; })) break;
+    Made made{name, Unused(name, taken), {}};
+    Copy(doc, pages, name, made.copy);
+    Reference<css::beans::XPropertySet>(pages->getByName(name), UNO_QUERY_THROW)->getPropertyValue("FollowStyle") >>=
+        made.follow;
+    copies.push_back(made);
+    name = made.follow;
+  }
+  // Each copy is followed by the copy of its original's follower, or by that follower
+  // itself where it is one of the document's own.
+  for (const auto& made : copies) {
+    auto copied = std::find_if(copies.begin(), copies.end(), [&](const Made& m) { return m.original == made.follow; });
+    const OUString follow = copied != copies.end() ? copied->copy : made.follow.isEmpty() ? made.copy : made.follow;
+    Reference<css::beans::XPropertySet>(pages->getByName(made.copy), UNO_QUERY_THROW)
+        ->setPropertyValue("FollowStyle", css::uno::Any(follow));
+  }
+  return copies.front().copy;
+}
+
+void SetFirstPageStyle(Document& doc, const OUString& name) {
+  Reference<css::beans::XPropertySet> first(Body(doc)->createTextCursor(), UNO_QUERY_THROW);
+  doc.held.push_back(first);
+  first->setPropertyValue("PageDescName", css::uno::Any(name));
+}
+
+void PageStyles::AllLandscape(Document& doc) {
+  const auto pages = PageFamily(doc);
+  const auto names = pages->getElementNames();
+  for (const auto& name : names) {
+    Reference<css::style::XStyle> style(pages->getByName(name), UNO_QUERY_THROW);
+    if (!style->isInUse()) continue;
+    Reference<css::beans::XPropertySet> props(style, UNO_QUERY_THROW);
+    sal_Int32 width = 0, height = 0;
+    props->getPropertyValue("Width") >>= width;
+    props->getPropertyValue("Height") >>= height;
+    // The flag alone swaps nothing: the size must follow it.
+    props->setPropertyValue("IsLandscape", css::uno::Any(true));
+    props->setPropertyValue("Width", css::uno::Any(std::max(width, height)));
+    props->setPropertyValue("Height", css::uno::Any(std::min(width, height)));
+  }
+}
+
+void PageStyles::LeftPagesKeepHeaders(Document& doc) {
+  const auto pages = PageFamily(doc);
+  const OUString names[] = {"FollowStyle", "FooterIsOn", "FooterIsShared", "HeaderIsOn", "HeaderIsShared"};
+  struct Page {
+    Reference<css::beans::XPropertySet> style;
+    bool footer, footerShared, header, headerShared;
+    bool firstOnly;  // a style for one page, followed by another: a section's first page
+  };
+  std::vector<Page> used;
+  bool leftOfTheirOwn = false;
+  std::vector<OUString> next;  // the styles in use, then the ones they are followed by
+  for (const auto& name : pages->getElementNames()) {
+    if (Reference<css::style::XStyle>(pages->getByName(name), UNO_QUERY_THROW)->isInUse()) next.push_back(name);
+  }
+  std::set<OUString> seen(next.begin(), next.end());
+  while (!next.empty()) {
+    const OUString name = next.back();
+    next.pop_back();
+    Page page{Reference<css::beans::XPropertySet>(pages->getByName(name), UNO_QUERY_THROW), false, true, false, true,
+              false};
+    const auto values = Reference<css::beans::XMultiPropertySet>(page.style, UNO_QUERY_THROW)
+                            ->getPropertyValues(Sequence<OUString>(names, 5));
+    OUString follow;
+    values[0] >>= follow;
+    values[1] >>= page.footer;
+    values[2] >>= page.footerShared;
+    values[3] >>= page.header;
+    values[4] >>= page.headerShared;
+    page.firstOnly = !follow.isEmpty() && follow != name;
+    if (page.firstOnly && pages->hasByName(follow) && seen.insert(follow).second) next.push_back(follow);
+    leftOfTheirOwn = leftOfTheirOwn || (page.footer && !page.footerShared) || (page.header && !page.headerShared);
+    used.push_back(page);
+  }
+  if (!leftOfTheirOwn) return;
+  for (const auto& page : used) {
+    if (page.firstOnly) continue;  // (its first-page header stands on it, left or right)
+    for (const char* kind : {"Header", "Footer"}) {
+      const bool header = kind[0] == 'H';
+      if (!(header ? page.header && page.headerShared : page.footer && page.footerShared)) continue;
+      const std::string prefix = kind;
+      page.style->setPropertyValue(ToOUString(prefix + "IsShared"), css::uno::Any(false));
+      Reference<css::text::XText> right, left;
+      page.style->getPropertyValue(ToOUString(prefix + "Text")) >>= right;
+      page.style->getPropertyValue(ToOUString(prefix + "TextLeft")) >>= left;
+      // (The office may copy it itself when the header stops being shared.)
+      if (right.is() && left.is() && left->getString().isEmpty() && !right->getString().isEmpty())
+        Reference<css::text::XTextCopy>(left, UNO_QUERY_THROW)->copyText(Reference<css::text::XTextCopy>(right, UNO_QUERY_THROW));
+    }
+  }
+}
+
+}  // namespace word

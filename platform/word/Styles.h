@@ -1,0 +1,53 @@
+#pragma once
+// Each document's text keeps its own look: the office's paste gives pasted text the
+// target's definition of a style of the same name, so where the target already has a
+// paragraph style that looks otherwise, the document's text gets a copy of its own
+// style under a new name; its character styles likewise. Styles the target lacks come
+// with the paste, made to look as they did in the document whatever the target's
+// defaults and base styles are.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+
+#include "platform/word/Document.h"
+
+namespace word {
+
+class Styles {
+ public:
+  // In a copied document, before the copy, against the document it will be pasted in.
+  // Key: what tells the document's content (documents of equal keys have equal styles).
+  void KeepLooks(Document& doc, Document& target, const std::string& key);
+
+ private:
+  struct Used {
+    OUString name, shown;
+    bool builtIn = false;
+    Sequence<css::uno::Any> values;
+  };
+  // What a document's paragraph styles are, asked once for each file's content.
+  struct Analysis {
+    std::vector<Used> paragraphs;
+    std::vector<std::pair<OUString, Sequence<css::uno::Any>>> characters;  // its own character styles, own values
+  };
+  Analysis Analyse(Document& doc);
+  const Sequence<css::uno::Any>* InTarget(Document& target, const OUString& name);
+  OUString Unused(const OUString& shown, Document& target);
+  void Properties(const Reference<css::beans::XPropertySet>& style);
+
+  std::vector<OUString> properties_;  // what makes a paragraph style's look
+  std::vector<OUString> character_;   // and a character style's
+  // The target's paragraph styles as far as they were asked for or made: their looks,
+  // or nothing for one it hasn't got.
+  std::map<OUString, std::optional<Sequence<css::uno::Any>>> target_;
+  std::map<OUString, Sequence<css::uno::Any>> targetCharacters_;
+  std::map<std::string, Analysis> analysed_;  // by file content
+  std::set<OUString> issued_;
+  int copies_ = 0;
+};
+
+}  // namespace word
