@@ -33,6 +33,12 @@ bool BuiltIn(const OUString& name) {
   return builtIn.count(name) > 0;
 }
 
+// Whether pages may have the style. The office doesn't count a page style as used by
+// a paragraph that a paste brought, so every one of a document's own counts.
+bool InUse(const OUString& name, const Reference<css::style::XStyle>& style) {
+  return !BuiltIn(name) || style->isInUse();
+}
+
 // The header and footer texts a page style has of its own: the shared one, and the
 // left and first-page ones where they differ from it.
 std::vector<const char*> OwnTexts(const Reference<css::beans::XPropertySet>& style) {
@@ -162,7 +168,7 @@ void PageStyles::AllLandscape(Document& doc) {
   const auto names = pages->getElementNames();
   for (const auto& name : names) {
     Reference<css::style::XStyle> style(pages->getByName(name), UNO_QUERY_THROW);
-    if (!style->isInUse()) continue;
+    if (!InUse(name, style)) continue;
     Reference<css::beans::XPropertySet> props(style, UNO_QUERY_THROW);
     sal_Int32 width = 0, height = 0;
     props->getPropertyValue("Width") >>= width;
@@ -186,7 +192,7 @@ void PageStyles::LeftPagesKeepHeaders(Document& doc) {
   bool leftOfTheirOwn = false;
   std::vector<OUString> next;  // the styles in use, then the ones they are followed by
   for (const auto& name : pages->getElementNames()) {
-    if (Reference<css::style::XStyle>(pages->getByName(name), UNO_QUERY_THROW)->isInUse()) next.push_back(name);
+    if (InUse(name, Reference<css::style::XStyle>(pages->getByName(name), UNO_QUERY_THROW))) next.push_back(name);
   }
   std::set<OUString> seen(next.begin(), next.end());
   while (!next.empty()) {

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/applescript/AppleScriptMBS.h"
@@ -412,6 +413,18 @@ Pdf::Pdf(const fs::path& file) {
   }
   std::istringstream list(Capture("pdfimages -list " + Quote(file.string()) + " 2>/dev/null"));
   for (int row = 0; std::getline(list, line); ++row) images += row >= 2 && !line.empty();
+  // <page number="1" ...>, <fontspec id="0" size="12" family="ABCDEF+Carlito" .../>, <text ... font="0">
+  std::string xml = Capture("pdftohtml -xml -i -stdout " + Quote(file.string()) + " 2>/dev/null");
+  std::map<std::string, std::string> specs;
+  const std::regex spec("<fontspec id=\"(\\d+)\" size=\"(-?\\d+)\" family=\"(?:[A-Z]{6}\\+)?([^\"]*)\""),
+      textRun("<text [^>]*font=\"(\\d+)\""), pageStart("<page number=");
+  std::istringstream lines(xml);
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_search(line, pageStart)) fonts.emplace_back();
+    if (std::regex_search(line, m, spec)) specs[m[1]] = m[3].str() + " " + m[2].str();
+    if (std::regex_search(line, m, textRun) && !fonts.empty() && specs.count(m[1])) fonts.back().insert(specs[m[1]]);
+  }
 }
 
 std::vector<pid_t> OfficeChildren(pid_t parent) {

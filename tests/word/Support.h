@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,8 @@ struct Pdf {
   std::vector<std::string> pages;  // pdftotext -layout, one text per page
   std::vector<std::pair<double, double>> sizes;  // width, height of every page
   int images = 0;                  // pdfimages -list
+  // Each page's fonts as "family size" (pdftohtml), the subset prefix taken off.
+  std::vector<std::set<std::string>> fonts;
 };
 
 // What a document holds, read back through a private office.
