@@ -33,6 +33,21 @@ bool BuiltIn(const OUString& name) {
   return builtIn.count(name) > 0;
 }
 
+// An empty header (or footer) that takes none of the text's room: from 1 mm off the
+// paper's edge to where the text begins. A margin too narrow for one keeps none.
+void EmptyHeader(const Reference<css::beans::XPropertySet>& style, const std::string& kind, const char* margin) {
+  constexpr sal_Int32 kEdge = 100, kRoom = 500;  // 1/100 mm: 1 mm off the edge, at least 5 mm for the line
+  sal_Int32 space = 0;
+  style->getPropertyValue(OUString::createFromAscii(margin)) >>= space;
+  if (space < kEdge + kRoom) return;
+  style->setPropertyValue(ToOUString(kind + "IsOn"), css::uno::Any(true));
+  const OUString names[] = {OUString::createFromAscii(margin), ToOUString(kind + "BodyDistance"),
+                            ToOUString(kind + "Height"), ToOUString(kind + "IsDynamicHeight")};
+  const css::uno::Any values[] = {css::uno::Any(kEdge), css::uno::Any(sal_Int32(0)), css::uno::Any(space - kEdge),
+                                  css::uno::Any(false)};
+  SetValues(style, std::vector<OUString>(names, names + 4), Sequence<css::uno::Any>(values, 4));
+}
+
 // Whether pages may have the style. The office doesn't count a page style as used by
 // a paragraph that a paste brought, so every one of a document's own counts.
 bool InUse(const OUString& name, const Reference<css::style::XStyle>& style) {
@@ -180,16 +195,17 @@ void PageStyles::AllLandscape(Document& doc) {
   }
 }
 
-void PageStyles::LeftPagesKeepHeaders(Document& doc) {
+void PageStyles::ReadyForWordFile(Document& doc) {
   const auto pages = PageFamily(doc);
-  const OUString names[] = {"FollowStyle", "FooterIsOn", "FooterIsShared", "HeaderIsOn", "HeaderIsShared"};
+  const OUString names[] = {"FirstIsShared", "FollowStyle", "FooterIsOn", "FooterIsShared", "HeaderIsOn",
+                            "HeaderIsShared"};
   struct Page {
     Reference<css::beans::XPropertySet> style;
-    bool footer, footerShared, header, headerShared;
-    bool firstOnly;  // a style for one page, followed by another: a section's first page
+    bool footer = false, footerShared = true, header = false, headerShared = true;
+    bool firstOwn = false;  // a first page of its own: a one-page style followed by another, or a first header
   };
   std::vector<Page> used;
-  bool leftOfTheirOwn = false;
+  bool leftOfTheirOwn = false, headers = false, footers = false;
   std::vector<OUString> next;  // the styles in use, then the ones they are followed by
   for (const auto& name : pages->getElementNames()) {
     if (InUse(name, Reference<css::style::XStyle>(pages->getByName(name), UNO_QUERY_THROW))) next.push_back(name);
@@ -198,24 +214,35 @@ void PageStyles::LeftPagesKeepHeaders(Document& doc) {
   while (!next.empty()) {
     const OUString name = next.back();
     next.pop_back();
-    Page page{Reference<css::beans::XPropertySet>(pages->getByName(name), UNO_QUERY_THROW), false, true, false, true,
-              false};
+    Page page;
+    page.style.set(pages->getByName(name), UNO_QUERY_THROW);
     const auto values = Reference<css::beans::XMultiPropertySet>(page.style, UNO_QUERY_THROW)
-                            ->getPropertyValues(Sequence<OUString>(names, 5));
+                            ->getPropertyValues(Sequence<OUString>(names, 6));
+    bool firstShared = true;
     OUString follow;
-    values[0] >>= follow;
-    values[1] >>= page.footer;
-    values[2] >>= page.footerShared;
-    values[3] >>= page.header;
-    values[4] >>= page.headerShared;
-    page.firstOnly = !follow.isEmpty() && follow != name;
-    if (page.firstOnly && pages->hasByName(follow) && seen.insert(follow).second) next.push_back(follow);
+    values[0] >>= firstShared;
+    values[1] >>= follow;
+    values[2] >>= page.footer;
+    values[3] >>= page.footerShared;
+    values[4] >>= page.header;
+    values[5] >>= page.headerShared;
+    const bool oneOfTwo = !follow.isEmpty() && follow != name;
+    page.firstOwn = oneOfTwo || !firstShared;
+    if (oneOfTwo && pages->hasByName(follow) && seen.insert(follow).second) next.push_back(follow);
     leftOfTheirOwn = leftOfTheirOwn || (page.footer && !page.footerShared) || (page.header && !page.headerShared);
+    headers = headers || page.header;
+    footers = footers || page.footer;
     used.push_back(page);
   }
-  if (!leftOfTheirOwn) return;
   for (const auto& page : used) {
-    if (page.firstOnly) continue;  // (its first-page header stands on it, left or right)
+    // A Word file gives a section without a header of its own the one before it had: it
+    // gets an empty one, between the paper's edge and its text.
+    if (headers && !page.header) EmptyHeader(page.style, "Header", "TopMargin");
+    if (footers && !page.footer) EmptyHeader(page.style, "Footer", "BottomMargin");
+    // Where one page style has headers or footers of its own for left pages, a Word
+    // file switches left-page headers on for the whole document, and page styles whose
+    // left pages share the right pages' would show none there: they get a copy.
+    if (!leftOfTheirOwn || page.firstOwn) continue;  // (a first-page header stands on it, left or right)
     for (const char* kind : {"Header", "Footer"}) {
       const bool header = kind[0] == 'H';
       if (!(header ? page.header && page.headerShared : page.footer && page.footerShared)) continue;

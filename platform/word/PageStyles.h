@@ -22,11 +22,10 @@ class PageStyles {
   // Every page of the document landscape, whatever page style it has.
   static void AllLandscape(Document& doc);
 
-  // Before a save: where one page style has headers or footers of its own for left
-  // pages, a Word file switches left-page headers on for the whole document, and page
-  // styles whose left pages share the right pages' header would show none there. They
-  // get a left-page copy of it.
-  static void LeftPagesKeepHeaders(Document& doc);
+  // Before a save in a Word format, whose sections carry headers and footers over from
+  // the one before where they have none, and switch left-page headers on for the whole
+  // document: each page style gets what keeps its pages' headers as they are.
+  static void ReadyForWordFile(Document& doc);
 
  private:
   OUString Unused(const OUString& name, const std::set<OUString>& taken);

@@ -432,7 +432,7 @@ struct WordProcessor::Impl {
         Reference<css::frame::XStorable> storable(model, UNO_QUERY_THROW);
         auto args = Props({Prop("FilterName", css::uno::Any(OUString::createFromAscii(SaveFilter(target)))),
                                                   Prop("Overwrite", css::uno::Any(true))});
-        PageStyles::LeftPagesKeepHeaders(Get(id));
+        PageStyles::ReadyForWordFile(Get(id));
         LaidOut laidOut(model, ViewCursor(Get(id)));
         try {
           storable->storeToURL(ToOUString(FileURL(temp)), args);

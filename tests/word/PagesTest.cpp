@@ -35,14 +35,19 @@ class Pages : public ::testing::TestWithParam<const char*> {
   }
 
   // The result's pages from `first` on are the document's own pages, as alone: as many,
-  // each of its size and orientation, with its text (headers and footers included)
-  // and its fonts. Returns the page after them.
-  size_t ExpectOwnPages(const Pdf& result, size_t first, const std::string& name, bool fonts) {
+  // each of its size and orientation, with its text (headers and footers included; page
+  // numbers aside where they run on from the document before) and its fonts. Returns
+  // the page after them.
+  size_t ExpectOwnPages(const Pdf& result, size_t first, const std::string& name, bool fonts,
+                        bool numbersRunOn = false) {
+    auto text = [&](const std::string& page) {
+      return numbersRunOn ? std::regex_replace(Squeezed(page), std::regex("[0-9]+"), "#") : Squeezed(page);
+    };
     const Pdf& alone = alone_.at(name);
     EXPECT_LE(first + alone.pages.size(), result.pages.size()) << name << " has pages missing";
     for (size_t i = 0; i < alone.pages.size() && first + i < result.pages.size(); ++i) {
       EXPECT_EQ(result.sizes[first + i], alone.sizes[i]) << name << ", its page " << i + 1;
-      EXPECT_EQ(Squeezed(result.pages[first + i]), Squeezed(alone.pages[i])) << name << ", its page " << i + 1;
+      EXPECT_EQ(text(result.pages[first + i]), text(alone.pages[i])) << name << ", its page " << i + 1;
       if (fonts) {
         EXPECT_EQ(result.fonts[first + i], alone.fonts[i]) << name << ", its page " << i + 1;
       }
@@ -62,6 +67,17 @@ TEST_P(Pages, EachDocumentKeepsItsPaperHeadersAndFooters) {
   size_t page = 0;
   for (const auto& name : names) page = ExpectOwnPages(result, page, name, false);
   EXPECT_EQ(result.pages.size(), page) << "pages nobody asked for";
+}
+
+// A cover page numbered 0 starts no blank page, on a left page or a right one, and
+// takes no header or footer from the document before it.
+TEST_P(Pages, NoBlankPageBeforeACoverPage) {
+  const std::vector<std::string> names = {"a4-plain.docx", "cover-page-zero.docx", "letter-first-header.docx",
+                                          "cover-page-zero.docx"};
+  Pdf result = MergeToPdf(names, true, false);
+  size_t page = 0;
+  for (const auto& name : names) page = ExpectOwnPages(result, page, name, false, name == "letter-first-header.docx");
+  EXPECT_EQ(result.pages.size(), page);
 }
 
 // Documents whose defaults, "Normal" and "heading 1" differ from the office's and from
