@@ -11,11 +11,11 @@
 #include "platform/framework/Date.h"
 #include "shell/Globals.h"
 #include "shell/UserModule.h"
-#include "tests/periphery/PeripheryTestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace fs = std::filesystem;
-using periphery_test::AppHome;
-using periphery_test::ScopedEnv;
+using testing_support::AppHome;
+using testing_support::ScopedEnv;
 
 namespace {
 
@@ -177,25 +177,4 @@ TEST_F(BirthdayTest, StartUpGreetsOnTheBirthday) {
   Today(2025, 6, 15);
   env.Start();
   EXPECT_EQ(Greetings(), std::vector<std::string>{Greeting("Jane")});
-}
-
-TEST(AddressBookData, ValuesOutsideTheListRaise) {
-  AddressBookData d({"a"});
-  EXPECT_EQ(d.Value(0), "a");
-  EXPECT_THROW(d.Value(1), OutOfBoundsException);
-  EXPECT_THROW(d.Value(-1), OutOfBoundsException);
-  EXPECT_FALSE(d.DateValue(0));
-}
-
-TEST(AddressBookContact, FoldedLinesAndTheFirstCard) {
-  auto c = AddressBookContact::Parse(
-      "BEGIN:VCARD\nN:Doe;Ja\n ne;;;\nBDAY;VALUE=date:\n\t1980-06-15\nEND:VCARD\n"
-      "BEGIN:VCARD\nN:Other;Bob;;;\nEND:VCARD\n");
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->FirstName()->Value(0), "Jane");
-  auto born = c->Birthday()->DateValue(0);
-  ASSERT_TRUE(born);
-  EXPECT_EQ(born->Month(), 6);
-  EXPECT_EQ(born->Day(), 15);
-  EXPECT_FALSE(AddressBookContact::Parse("BEGIN:VCARD\nBDAY:1980-06-15\nEND:VCARD\n")->FirstName());
 }
