@@ -26,6 +26,12 @@ void StartUp() {
   app->AddMenuHandler("HelpCheckforupdate", [raw] { return raw->_HelpCheckforupdate_Action(); });
 }
 
+void ShutDown() {
+  Globals::Release();
+  FileTypes::Release();
+  MenuBar1Release();
+}
+
 // ---------------------------------------------------------------------------
 custTimer::custTimer() {
   CatchAll("custTimer.Methods.Constructor", [&] {

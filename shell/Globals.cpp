@@ -51,10 +51,8 @@ int QuestionBox(const std::string& message, const std::string& explanation) {
   return result;
 }
 
-void ResetForTesting() {
+void Release() {
   aFolderItems = Array<Ref<FolderItem>>(0);
-  g_bAutoCheckForUpdates = true;
-  m_bQuitting = false;
   g_TmrQuit = nullptr;
   g_winMain = nullptr;
 }

@@ -9,7 +9,6 @@
 
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/SingleInstance.h"
-#include "platform/framework/TestSeam.h"
 #include "platform/framework/Window.h"
 
 namespace {
@@ -126,7 +125,6 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startup,
 
   g_quitting = false;
   startup();
-  TestSeam::StartFromEnvironment();
   QTimer::singleShot(0, [documents] {
     TakeLaterLaunches();
     RunGuarded([] {

@@ -21,7 +21,6 @@
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
-#include "platform/framework/TestSeam.h"
 #include "platform/framework/WindowHost.h"
 
 namespace {
@@ -519,7 +518,6 @@ void Window::Show() {
   if (!open_) return;
   ApplyPlacement();
   if (!host_->isVisible()) KeepOnScreen();
-  TestSeam::NoteWindow("Window", Title());
   host_->show();
   host_->raise();
   NoteRaised();

@@ -55,7 +55,7 @@ class VirtualDisplay {
     x.waitForFinished(5000);
     std::vector<std::string> titles;
     std::istringstream lines(x.readAllStandardOutput().toStdString());
-    std::regex window(R"re(^\s*0x[0-9a-f]+ "(.*)": \("foliary")re");
+    std::regex window(R"re(^\s*0x[0-9a-f]+ "(.*)": \("foliary(-test)?")re");
     std::smatch m;
     for (std::string line; std::getline(lines, line);)
       if (std::regex_search(line, m, window)) titles.push_back(m[1]);

@@ -22,7 +22,7 @@ void MainWindowTest::TearDown() {
   if (auto* app = Application::Current()) app->AutoQuit(false);
   win = nullptr;
   Window::ReleaseAllWindows();
-  Globals::ResetForTesting();
+  testing_support::ResetGlobals();
   MenuBar1Release();
   Application::UnregisterForTesting();
   FileTypes::Release();

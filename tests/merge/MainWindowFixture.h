@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "merge/frmMain.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ProgramSupport.h"
 #include "tests/support/Widgets.h"
 
 class QTreeView;

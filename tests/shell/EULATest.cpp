@@ -108,7 +108,7 @@ TEST_F(EULATest, AgreeWritesTheMarkerAndTheNextStartShowsNoWindow) {
   EXPECT_TRUE(env.seam.Records().empty());
 
   Window::ReleaseAllWindows();
-  Globals::ResetForTesting();
+  testing_support::ResetGlobals();
   EULADriver second([](class frmEULA& w) { w.Close(); });
   env.Start();
   EXPECT_FALSE(second.shown);

@@ -3,7 +3,7 @@
 #include "diagnostics/winDebug.h"
 #include "shell/App.h"
 #include "shell/Globals.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace {
 class GlobalsTest : public ::testing::Test {
@@ -12,7 +12,7 @@ class GlobalsTest : public ::testing::Test {
   void TearDown() override {
     Window::ReleaseAllWindows();
     Application::UnregisterForTesting();
-    Globals::ResetForTesting();
+    testing_support::ResetGlobals();
   }
   testing_support::TempHome home_;
 };

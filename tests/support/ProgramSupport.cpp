@@ -7,8 +7,14 @@
 
 namespace testing_support {
 
+void ResetGlobals() {
+  Globals::Release();
+  Globals::g_bAutoCheckForUpdates = true;
+  Globals::m_bQuitting = false;
+}
+
 AppHome::AppHome() {
-  Globals::ResetForTesting();
+  ResetGlobals();
   auto a = std::make_shared<class App>();
   // Closing a window in a test must not quit in the middle of the next one.
   a->AutoQuit(false);
@@ -18,7 +24,7 @@ AppHome::AppHome() {
 
 AppHome::~AppHome() {
   Window::ReleaseAllWindows();
-  Globals::ResetForTesting();
+  ResetGlobals();
   Application::UnregisterForTesting();
   Date::SetNowForTesting(std::nullopt);
 }

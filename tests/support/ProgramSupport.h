@@ -7,6 +7,10 @@
 
 namespace testing_support {
 
+// The module globals as a new run has them: no documents, no timer, no main window,
+// update checks on, not quitting.
+void ResetGlobals();
+
 // A private home (every network setting on loopback), the dialog seam, and an App
 // registered as the application object; all undone afterwards.
 class AppHome {
