@@ -9,7 +9,6 @@
 #include "platform/framework/Dictionary.h"
 #include "platform/framework/HTTPSocket.h"
 #include "platform/settings/Settings.h"
-#include "shell/App.h"
 
 namespace DebugGlobals {
 
@@ -62,7 +61,7 @@ std::string BuildReport(const RuntimeException& e, const std::string& location) 
 }
 
 std::string VersionText() {
-  auto app = App();
+  auto app = Application::Registered();
   std::string v = Str(app->MajorVersion) + "." + Str(app->MinorVersion) + "." + Str(app->BugVersion) + "." +
                   Str(app->NonReleaseVersion);
   switch (app->StageCode) {
@@ -76,7 +75,7 @@ std::string VersionText() {
 
 void LogMessage(const std::string& report) {
   Dictionary form;
-  std::string appName = App()->ExecutableFile()->Name();
+  std::string appName = Application::Registered()->ExecutableFile()->Name();
   std::string version = VersionText();
   try {
     form.Value("app", appName);

@@ -1,9 +1,7 @@
 #include "shell/Globals.h"
 
 #include "diagnostics/DebugGlobals.h"
-#include "merge/frmMain.h"
 #include "platform/framework/Dialogs.h"
-#include "shell/App.h"
 
 namespace Globals {
 

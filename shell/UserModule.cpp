@@ -1,9 +1,9 @@
 #include "shell/UserModule.h"
 
 #include "platform/framework/AddressBook.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/Date.h"
 #include "platform/framework/Dialogs.h"
-#include "shell/App.h"
 
 namespace UserModule {
 
@@ -21,7 +21,7 @@ void BirthdayCheck() {
   if (firstNameField->Count() == 0) return;
   std::string firstName = firstNameField->Value(0);
   if (born->Month() == today->Month() && born->Day() == today->Day())
-    MsgBox("Happy Birthday " + firstName + "! Thank you for using " + App()->ExecutableFile()->Name() +
+    MsgBox("Happy Birthday " + firstName + "! Thank you for using " + Application::Registered()->ExecutableFile()->Name() +
            " on your birthday.");
 }
 

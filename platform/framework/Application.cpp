@@ -53,6 +53,7 @@ Application::~Application() = default;
 
 Application* Application::Current() { return g_app.get(); }
 std::shared_ptr<Application> Application::Shared() { return g_app; }
+Ref<Application> Application::Registered() { return Ref<Application>(g_app); }
 void Application::Register(const std::shared_ptr<Application>& app) { g_app = app; }
 void Application::UnregisterForTesting() {
   g_app.reset();
