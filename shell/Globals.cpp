@@ -28,8 +28,9 @@ void MessageBox(const std::string& message, const std::string& explanation) {
 }
 
 int QuestionBox(const std::string& message, const std::string& explanation) {
-  // Starts at "No": a question that could not be asked is never taken as consent.
-  int result = 1;
+  // A question that failed (reported by the catch-all) counts as "Yes", 0: the
+  // callers go on as they always have.
+  int result = 0;
   CatchAll("Globals.Methods.QuestionBox", [&] {
     MessageDialog d;
     d.ActionButton.Default = true;

@@ -63,10 +63,10 @@ TEST_F(GlobalsTest, QuestionBoxAnswers) {
   }
 }
 
-TEST_F(GlobalsTest, AQuestionThatFailsCountsAsNoAndIsReported) {
+TEST_F(GlobalsTest, AQuestionThatFailsCountsAsYesAndIsReported) {
   testing_support::SeamRecorder seam;
   seam.onDialog = [](const DialogRecord&) { throw NilObjectException(); };
-  EXPECT_EQ(Globals::QuestionBox("Remove all items", "Are you sure?"), 1);
+  EXPECT_EQ(Globals::QuestionBox("Remove all items", "Are you sure?"), 0);
   auto log = Window::FindOpen<class winDebug>();
   ASSERT_TRUE(log);
   EXPECT_NE(log->txtLog()->Text().find("A NilObjectException was raised in Globals.Methods.QuestionBox"),
