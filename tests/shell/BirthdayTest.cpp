@@ -101,26 +101,33 @@ TEST_F(BirthdayTest, FirstNameComesFromNThenFromFN) {
   }
 }
 
-// A name that is there but blank is no name; so is one megabytes long (a box
-// laying it out would take minutes).
-TEST_F(BirthdayTest, ABlankOrAbsurdNameGetsNoGreeting) {
+// A name that is there but blank is greeted as an empty name; one megabytes long is
+// not greeted at all (a box laying it out would take minutes).
+TEST_F(BirthdayTest, ABlankNameIsGreetedEmptyAndAnAbsurdOneNotAtAll) {
   const std::string huge(3500 * 1024, 'x');
-  const std::string names[] = {
-      "N:Doe;;;;\r\nFN:\r\n",
-      "N:;;;;\r\n",
-      "FN:\r\n",
-      "N:Doe;   ;;;\r\nFN:  \t \r\n",
-      "N:Doe; \\n ;;;\r\n",
-      "N:Doe;" + huge + ";;;\r\n",
-      "FN:" + huge + " Doe\r\n",
+  struct Case {
+    std::string names;
+    bool greeted;
   };
+  const Case cases[] = {
+      {"N:Doe;;;;\r\nFN:\r\n", true},
+      {"N:;;;;\r\n", true},
+      {"FN:\r\n", true},
+      {"N:Doe;   ;;;\r\nFN:  \t \r\n", true},
+      {"N:Doe; \\n ;;;\r\n", true},
+      {"N:Doe;" + huge + ";;;\r\n", false},
+      {"FN:" + huge + " Doe\r\n", false},
+      {"N:Doe;;;;\r\nFN:" + huge + "\r\n", false},
+  };
+  const std::string greeting =
+      "Happy Birthday ! Thank you for using " + App()->ExecutableFile()->Name() + " on your birthday.";
   Today(2025, 6, 15);
-  for (const auto& n : names) {
-    SCOPED_TRACE(n.substr(0, 40));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names.substr(0, 40));
     env.seam.Clear();
-    WriteCard(Card(n + "BDAY:1980-06-15\r\n"));
+    WriteCard(Card(c.names + "BDAY:1980-06-15\r\n"));
     UserModule::BirthdayCheck();
-    EXPECT_TRUE(Greetings().empty());
+    EXPECT_EQ(Greetings(), c.greeted ? std::vector<std::string>{greeting} : std::vector<std::string>{});
   }
 }
 
