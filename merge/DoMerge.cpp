@@ -129,9 +129,10 @@ void frmMain::DoMerge() {
         lblStatus()->Refresh();
         MouseCursor(::MouseCursor::StandardPointer);
 
-        // Made when the script ran to its end and the file at the path is a new one.
+        // Made when the file at the path is a new one, whatever the error code: a
+        // command after the save (closing the new document, quitting) may still fail.
         const FileStamp after = StampOf(*output);
-        const bool created = errorCode == 0 && after.exists && after != before;
+        const bool created = after.exists && after != before;
         if (QuitRequestedCode() != -1) {
           // The program is quitting: nothing more to ask.
         } else if (created) {

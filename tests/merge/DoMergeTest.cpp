@@ -6,10 +6,17 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "platform/framework/Clipboard.h"
 #include "shell/App.h"
@@ -37,6 +44,43 @@ class PaintCounter : public QObject {
 
  private:
   std::function<void()> painted_;
+};
+
+// Ends this process's office the moment a file of that name is moved or written into
+// folder, as an office that crashes right after the save would end.
+class OfficeEndsAfterTheSave {
+ public:
+  OfficeEndsAfterTheSave(const fs::path& folder, std::string name) : fd_(inotify_init1(IN_CLOEXEC)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    thread_ = std::thread([this, name = std::move(name)] {
+      alignas(inotify_event) char buf[4096];
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 20) != 1) continue;
+        ssize_t n = read(fd_, buf, sizeof buf);
+        for (ssize_t at = 0; at < n;) {
+          const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+          at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+          if (e->len == 0 || name != e->name) continue;
+          for (pid_t office : testing_support::OfficeChildren(getpid())) ended_ += kill(office, SIGKILL) == 0;
+          return;
+        }
+      }
+    });
+  }
+  ~OfficeEndsAfterTheSave() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  // Whether an office was running to be ended.
+  bool Ended() const { return ended_ > 0; }
+
+ private:
+  int fd_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> ended_{0};
+  std::thread thread_;
 };
 
 class DoMergeTest : public MainWindowTest {
@@ -174,6 +218,30 @@ TEST_F(DoMergeTest, NoOpensNothingAndTheNewFileReplacesTheOldOne) {
   EXPECT_EQ(seam.OfKind("MessageDialog")[0].message, "New File Was Created");
   EXPECT_GT(fs::file_size(Out("joined.docx")), 1000u);
   EXPECT_TRUE(seam.OfKind("Launch").empty());
+}
+
+// A command after the save fails (the office is gone): the new file at the path is
+// still the merge's result, offered as such.
+TEST_F(DoMergeTest, ANewFileIsOfferedAlsoWhenACommandAfterTheSaveFails) {
+  ListCorpus({"docx_minimal.docx", "dotx_tiny.dotx"});
+  std::ofstream(Out()) << "an older file of that name";
+  seam.Answer(Out().string());
+  seam.Answer("Yes");
+  {
+    OfficeEndsAfterTheSave crash(home.Path(), Out().filename().string());
+    win->DoMerge();
+    ASSERT_TRUE(crash.Ended()) << "the office was still there after the save";
+  }
+  EXPECT_TRUE(seam.OfKind("MsgBox").empty()) << seam.OfKind("MsgBox").at(0).message;
+  auto question = seam.OfKind("MessageDialog");
+  ASSERT_EQ(question.size(), 1u);
+  EXPECT_EQ(question[0].message, "New File Was Created");
+  auto launched = seam.OfKind("Launch");
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].target, Out().string());
+  EXPECT_GT(fs::file_size(Out()), 1000u);
+  EXPECT_TRUE(testing_support::OfficeChildren(getpid()).empty());
+  EXPECT_EQ(Status(), "Idle.");
 }
 
 // A merge that fails leaves the file it was to replace as it was, and says so with

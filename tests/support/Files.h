@@ -1,8 +1,11 @@
 #pragma once
-// Files and commands for tests; nothing of the program or of Qt, so that every
-// suite can use them.
+// Files, commands and processes for tests; nothing of the program or of Qt, so that
+// every suite can use them.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -13,6 +16,9 @@ std::string ReadFile(const std::filesystem::path& file);
 std::string Capture(const std::string& command);
 // text as one word of a shell command.
 std::string QuoteForShell(const std::string& text);
+
+// soffice.bin processes whose parent is the given process.
+std::vector<pid_t> OfficeChildren(pid_t parent);
 
 // A private folder in the temporary folder, removed with the object.
 struct TempFolder {

@@ -372,21 +372,4 @@ Pdf::Pdf(const fs::path& file) {
   for (int row = 0; std::getline(list, line); ++row) images += row >= 2 && !line.empty();
 }
 
-std::vector<pid_t> OfficeChildren(pid_t parent) {
-  std::vector<pid_t> found;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = ReadFile(e.path() / "stat");
-    auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::string comm = stat.substr(open + 1, close - open - 1);
-    int ppid = 0;
-    char state;
-    std::sscanf(stat.c_str() + close + 2, "%c %d", &state, &ppid);
-    if (comm == "soffice.bin" && ppid == parent && state != 'Z') found.push_back(std::stoi(name));
-  }
-  return found;
-}
-
 }  // namespace wordtest

@@ -75,8 +75,7 @@ void WriteParagraphs(const fs::path& file, int paragraphs);
 // hash; the encrypted bytes are noise, which no password opens.
 void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& hash);
 
-// soffice.bin processes whose parent is the given process.
-std::vector<pid_t> OfficeChildren(pid_t parent);
+using testing_support::OfficeChildren;
 using testing_support::Capture;
 using testing_support::QuoteForShell;
 using testing_support::ReadFile;
