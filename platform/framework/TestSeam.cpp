@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "platform/framework/Opener.h"
+
 namespace {
 TestSeam::Handler g_handler;
 }  // namespace
@@ -23,8 +25,8 @@ void OpenWithDesktop(const std::string& target, bool isURL) {
     Ask(r);
     return;
   }
-  QUrl url = isURL ? QUrl(QString::fromStdString(target)) : QUrl::fromLocalFile(QString::fromStdString(target));
-  QDesktopServices::openUrl(url);
+  if (isURL) QDesktopServices::openUrl(QUrl(QString::fromStdString(target)));
+  else opener::Open(target);
 }
 
 }  // namespace TestSeam

@@ -1,6 +1,6 @@
 #pragma once
 // One seam through which tests answer every modal dialog and see what it showed,
-// and through which the desktop opener (files and web addresses) is observed.
+// and through which opening files and web addresses is observed.
 // A test installs a handler; without one, dialogs and the opener are the real ones.
 #include <functional>
 #include <string>
@@ -29,6 +29,7 @@ void Uninstall();
 bool Active();
 // Framework side: hands a dialog to the seam.
 DialogAnswer Ask(const DialogRecord& record);
-// Opens a file or an address with the desktop's opener, unless the seam takes it.
+// Opens a file in its program (opener::Open) or an address in the browser, unless
+// the seam takes it.
 void OpenWithDesktop(const std::string& target, bool isURL);
 }  // namespace TestSeam
