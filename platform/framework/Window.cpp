@@ -88,6 +88,17 @@ bool WindowHost::event(QEvent* e) {
   return QMainWindow::event(e);
 }
 
+bool WindowHost::eventFilter(QObject* watched, QEvent* e) {
+  const auto type = e->type();
+  if (watched == windowHandle() && (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)) {
+    // Once the event is done, the window's bounds are those it reports.
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible() && windowHandle() && windowHandle()->frameMargins() != fittedFrame) owner_->KeepOnScreen();
+    });
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
 void WindowHost::closeEvent(QCloseEvent* event) {
   if (!closedByFramework) {
     owner_->ClosedByUser();
@@ -483,11 +494,14 @@ void Window::ApplyPlacement() {
 
 // Bounds kept from another screen (one unplugged since, or a damaged preferences
 // file) would open the window out of reach, or huge: it comes onto the screen that
-// holds most of it (else the main one), no larger than that screen's free area.
+// holds most of it (else the main one), frame and all no larger than that screen's
+// free area. Run again when the frame becomes known (WindowHost::eventFilter).
 void Window::KeepOnScreen() {
   // The native window, made now, knows its frame where the platform tells it early.
   host_->winId();
   const QMargins frame = host_->windowHandle() ? host_->windowHandle()->frameMargins() : QMargins();
+  host_->fittedFrame = frame;
+  if (host_->windowHandle()) host_->windowHandle()->installEventFilter(host_.get());
   const QRect bounds = host_->geometry().marginsAdded(frame);
   QScreen* screen = nullptr;
   qint64 most = 0;

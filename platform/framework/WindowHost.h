@@ -30,9 +30,13 @@ class WindowHost : public QMainWindow {
   // Resizes the window so that its content area is w x h.
   void SetContentSize(int w, int h);
   bool closedByFramework = false;
+  // The frame the last fit onto the screen counted. A window manager frames a window
+  // only once it is shown: a frame learnt then fits the window again.
+  QMargins fittedFrame;
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
