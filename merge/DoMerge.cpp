@@ -85,7 +85,7 @@ void frmMain::DoMerge() {
       dialog.InitialDirectory = SpecialFolder::Desktop();
       dialog.PromptText = "Enter a filename";
       dialog.SuggestedFileName = "Merged File.doc";
-      dialog.Title = "Save Foliaryd File";
+      dialog.Title = "Save Foliaryd File";  // sic: the dialog's title as it has always read
       dialog.Filter = FileTypes::WordDocument()->Name;
       Ref<FolderItem> output = dialog.ShowModalWithin(this);
 
@@ -136,6 +136,7 @@ void frmMain::DoMerge() {
         if (QuitRequestedCode() != -1) {
           // The program is quitting: nothing more to ask.
         } else if (created) {
+          // Two blanks after "merged.", as the text has always had them.
           if (Globals::QuestionBox("New File Was Created",
                                    "The documents have been merged.  Would you like to open the new document?") == 0)
             output->Launch(true);

@@ -228,6 +228,7 @@ void frmMain::RefillListbox() {
 }
 
 void frmMain::AddDoc() {
+  // "AdDoc", not "AddDoc": the label reports have always carried for this method.
   CatchAll("frmMain.Methods.AdDoc", [&] {
     OpenDialog dialog;
     dialog.InitialDirectory = SpecialFolder::Documents();

@@ -44,6 +44,7 @@ MenuBar1::MenuBar1() {
   HelpMenu();
 }
 
+// "Cmd+Cmd+Q" as the menu has always been defined; the framework reads it as Ctrl+Q.
 void MenuBar1::FileMenu() {
   BuildMenu(*this, "FileMenu", "&File", {{ItemRow::Quit, "FileQuit", "Quit", "Cmd+Cmd+Q", true}});
 }
