@@ -3,8 +3,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "diagnostics/UpdateCheck.h"
 #include "platform/framework/Date.h"
@@ -59,10 +57,7 @@ TEST_F(UpdateCheckTest, FirstRunLaysTheMarkerAndAsksNothing) {
   LoopbackServer server(HttpReply("name=Foliary\nversion=9.9.9\n"));
   ScopedEnv host("FOLIARY_WEB_HOST", server.HostAndPort());
   UpdateCheck(true);
-  std::ifstream in(Marker(), std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), "UpdateCheck");
+  EXPECT_EQ(testing_support::ReadFile(Marker()), "UpdateCheck");
   EXPECT_EQ(server.Connections(), 0);
   EXPECT_TRUE(env.seam.Records().empty());
 }

@@ -73,8 +73,7 @@ Launch LaunchProgram(const testing_support::TempHome& home, const fs::path& cwd,
   } else if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   }
-  std::ifstream in(log);
-  result.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  result.log = testing_support::ReadFile(log);
   return result;
 }
 
