@@ -23,8 +23,7 @@ bool Is(const RuntimeException& e) {
 
 std::string FirstLine(const RuntimeException& e, const std::string& location) {
   // Tested in this order; a derived class takes the text of the first class it belongs to.
-  // The texts are kept as reports have always carried them, misspellings and all
-  // ("Excption", "IllegaCast", "Notrunning", "A Unsupported"): do not correct them.
+  // Misspellings and all ("Excption", "IllegaCast", "Notrunning", "A Unsupported"), as reports have always read.
   if (Is<TypeMismatchException>(e)) return "A TypeMismatchExcption was raised in " + location;
   if (Is<NilObjectException>(e)) return "A NilObjectException was raised in " + location;
   if (Is<IllegalCastException>(e)) return "An IllegaCastException was raised in " + location;

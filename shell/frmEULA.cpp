@@ -47,8 +47,7 @@ const char* const frmEULA::kAgreementText =
 const char* const frmEULA::kAgreedMarker = "QK2xAgreed";
 
 namespace {
-// "Agreement" and its explanation, kept in Base64 as the program has always kept
-// them, and decoded only when shown.
+// "Agreement" and its explanation, in Base64 as ever, decoded only when shown.
 const char* const kFailureHeadline = "QWdyZWVtZW50";
 const char* const kFailureExplanation =
     "WW91IHdpbGwgbmVlZCB0byBtb3ZlIHRoZSBwcm9ncmFtIHRvIGEgd3JpdGFibGUgZHJpdmUgYmVmb3JlIHRoaXMgd2luZG93IHdpbGwgc3RvcCBh"

@@ -13,7 +13,8 @@ using testing_support::TempFolder;
 
 namespace {
 
-// The runner's output (both streams), then "exit N".
+// The runner's output (both streams), then "exit N" (128 and the signal's number
+// when a signal ended it).
 std::string RunRunner(const fs::path& scriptFile) {
   return testing_support::Capture(std::string(FOLIARY_BIN_DIR "/applescript-run ") +
                                   testing_support::QuoteForShell(scriptFile.string()) + " 2>&1; echo \"exit $?\"");

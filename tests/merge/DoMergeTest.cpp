@@ -6,17 +6,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <poll.h>
+#include <dlfcn.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "platform/framework/Clipboard.h"
 #include "shell/App.h"
@@ -46,41 +43,33 @@ class PaintCounter : public QObject {
   std::function<void()> painted_;
 };
 
-// Ends this process's office the moment a file of that name is moved or written into
-// folder, as an office that crashes right after the save would end.
+// Called with the new name whenever a file of this process is renamed: the save puts
+// the merged file in place so, and a test may act at that very moment.
+std::function<void(const char* to)> g_renamed;
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const int result = real(from, to);
+  if (result == 0 && g_renamed) g_renamed(to);
+  return result;
+}
+
+namespace {
+
+// Ends this process's office the moment the saved file is in place at path, as an
+// office that crashes right after the save would end.
 class OfficeEndsAfterTheSave {
  public:
-  OfficeEndsAfterTheSave(const fs::path& folder, std::string name) : fd_(inotify_init1(IN_CLOEXEC)) {
-    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-    thread_ = std::thread([this, name = std::move(name)] {
-      alignas(inotify_event) char buf[4096];
-      while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 20) != 1) continue;
-        ssize_t n = read(fd_, buf, sizeof buf);
-        for (ssize_t at = 0; at < n;) {
-          const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-          at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-          if (e->len == 0 || name != e->name) continue;
-          for (pid_t office : testing_support::OfficeChildren(getpid())) ended_ += kill(office, SIGKILL) == 0;
-          return;
-        }
-      }
-    });
+  explicit OfficeEndsAfterTheSave(const fs::path& path) {
+    g_renamed = [this, path](const char* to) {
+      if (fs::path(to) != path) return;
+      for (pid_t office : testing_support::OfficeChildren(getpid())) ended += kill(office, SIGKILL) == 0;
+    };
   }
-  ~OfficeEndsAfterTheSave() {
-    stop_ = true;
-    thread_.join();
-    close(fd_);
-  }
-  // Whether an office was running to be ended.
-  bool Ended() const { return ended_ > 0; }
-
- private:
-  int fd_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> ended_{0};
-  std::thread thread_;
+  ~OfficeEndsAfterTheSave() { g_renamed = nullptr; }
+  int ended = 0;  // the offices ended
 };
 
 class DoMergeTest : public MainWindowTest {
@@ -228,13 +217,13 @@ TEST_F(DoMergeTest, ANewFileIsOfferedAlsoWhenACommandAfterTheSaveFails) {
   seam.Answer(Out().string());
   seam.Answer("Yes");
   {
-    OfficeEndsAfterTheSave crash(home.Path(), Out().filename().string());
+    OfficeEndsAfterTheSave crash(Out());
     win->DoMerge();
-    ASSERT_TRUE(crash.Ended()) << "the office was still there after the save";
+    ASSERT_EQ(crash.ended, 1) << "no office ended as the saved file was put in place";
   }
   EXPECT_TRUE(seam.OfKind("MsgBox").empty()) << seam.OfKind("MsgBox").at(0).message;
   auto question = seam.OfKind("MessageDialog");
-  ASSERT_EQ(question.size(), 1u);
+  ASSERT_EQ(question.size(), 1u) << ReportLog();
   EXPECT_EQ(question[0].message, "New File Was Created");
   auto launched = seam.OfKind("Launch");
   ASSERT_EQ(launched.size(), 1u);
