@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -89,7 +90,7 @@ class Merge : public ::testing::Test {
  protected:
   void SetUp() override {
     // The office must never touch the user's own profile.
-    setenv("HOME", (temp_.path / "home").c_str(), 1);
+    home_.emplace("HOME", (temp_.path / "home").string());
     fs::create_directories(temp_.path / "home");
   }
   void TearDown() override {
@@ -102,6 +103,7 @@ class Merge : public ::testing::Test {
           << "office profile left behind: " << e.path();
   }
   TempFolder temp_;
+  std::optional<testing_support::ScopedEnv> home_;
 };
 
 TEST_F(Merge, ManyDocumentsWithPageBreaksAsDoc) {

@@ -37,12 +37,6 @@ std::string Escaped(const std::string& s) {
   return out;
 }
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 void Put16(std::string& out, uint16_t v) { out += {static_cast<char>(v), static_cast<char>(v >> 8)}; }
 void Put32(std::string& out, uint32_t v) {
   Put16(out, static_cast<uint16_t>(v));
@@ -131,14 +125,12 @@ std::string CompoundFile(const std::string& name1, std::string data1, const std:
 
 }  // namespace
 
-WordBundle::WordBundle(const fs::path& folder, const std::string& conf) {
+WordBundle::WordBundle(const fs::path& folder, const std::string& conf)
+    : applications("FOLIARY_APPLICATIONS", folder.string()) {
   fs::path resources = folder / "Microsoft Office 2011" / "Microsoft Word.app" / "Contents" / "Resources";
   fs::create_directories(resources);
   std::ofstream(resources / "office.conf") << conf;
-  setenv("FOLIARY_APPLICATIONS", folder.c_str(), 1);
 }
-
-WordBundle::~WordBundle() { unsetenv("FOLIARY_APPLICATIONS"); }
 
 void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string out, directory;
@@ -244,12 +236,6 @@ void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& ha
   std::ofstream(file, std::ios::binary) << CompoundFile("EncryptionInfo", info, "EncryptedPackage", package);
 }
 
-std::string RunRunner(const fs::path& scriptFile) {
-  std::string out = Capture(std::string(FOLIARY_BIN_DIR "/applescript-run ") + Quote(scriptFile.string()) +
-                            " 2>&1; echo \"exit $?\"");
-  return out;
-}
-
 std::u16string MergeScript(const fs::path& output, const std::vector<fs::path>& documents, bool pageBreaks,
                            bool landscape) {
   std::vector<std::string> lines = {"tell application \"Microsoft Word\"", "activate",
@@ -281,16 +267,6 @@ Outcome RunScript(const std::u16string& script) {
   s.Compile(script);
   s.Execute();
   return {s.Lasterror, s.LasterrorMessage};
-}
-
-TempFolder::TempFolder() {
-  std::string stem = (fs::temp_directory_path() / "word-test-XXXXXX").string();
-  path = mkdtemp(stem.data());
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path, ec);
 }
 
 namespace {
@@ -380,38 +356,20 @@ Contents Inspect(const fs::path& document) {
   return c;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 Pdf::Pdf(const fs::path& file) {
-  std::string text = Capture("pdftotext -layout " + Quote(file.string()) + " - 2>/dev/null");
+  std::string text = Capture("pdftotext -layout " + QuoteForShell(file.string()) + " - 2>/dev/null");
   std::istringstream byPage(text);
   std::string page;
   // Every page ends in a form feed, a blank last page too (an empty document's own).
   while (std::getline(byPage, page, '\f')) pages.push_back(page);
-  std::istringstream info(Capture("pdfinfo -f 1 -l 9999 " + Quote(file.string()) + " 2>/dev/null"));
+  std::istringstream info(Capture("pdfinfo -f 1 -l 9999 " + QuoteForShell(file.string()) + " 2>/dev/null"));
   std::string line;
   while (std::getline(info, line)) {
     double w, h;
     int n;
     if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &n, &w, &h) == 3) sizes.emplace_back(w, h);
   }
-  std::istringstream list(Capture("pdfimages -list " + Quote(file.string()) + " 2>/dev/null"));
+  std::istringstream list(Capture("pdfimages -list " + QuoteForShell(file.string()) + " 2>/dev/null"));
   for (int row = 0; std::getline(list, line); ++row) images += row >= 2 && !line.empty();
   // <page number="1" ...>, <fontspec id="0" size="12" family="ABCDEF+Carlito" .../>, <text ... font="0">
   std::string xml = Capture("pdftohtml -xml -i -stdout " + Quote(file.string()) + " 2>/dev/null");
@@ -425,23 +383,6 @@ Pdf::Pdf(const fs::path& file) {
     if (std::regex_search(line, m, spec)) specs[m[1]] = m[3].str() + " " + m[2].str();
     if (std::regex_search(line, m, textRun) && !fonts.empty() && specs.count(m[1])) fonts.back().insert(specs[m[1]]);
   }
-}
-
-std::vector<pid_t> OfficeChildren(pid_t parent) {
-  std::vector<pid_t> found;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = ReadFile(e.path() / "stat");
-    auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::string comm = stat.substr(open + 1, close - open - 1);
-    int ppid = 0;
-    char state;
-    std::sscanf(stat.c_str() + close + 2, "%c %d", &state, &ppid);
-    if (comm == "soffice.bin" && ppid == parent && state != 'Z') found.push_back(std::stoi(name));
-  }
-  return found;
 }
 
 }  // namespace wordtest

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
+#include "tests/support/ScopedEnv.h"
+
 namespace wordtest {
 
 namespace fs = std::filesystem;
@@ -24,12 +27,7 @@ struct Outcome {
 };
 Outcome RunScript(const std::u16string& script);
 
-// A private folder, removed with the object.
-struct TempFolder {
-  TempFolder();
-  ~TempFolder();
-  fs::path path;
-};
+using testing_support::TempFolder;
 
 // Copies of corpus documents in a writable folder, so that a lock file or any other
 // trace the office might leave there would show.
@@ -64,7 +62,7 @@ Contents Inspect(const fs::path& document);
 // that scripts find (FOLIARY_APPLICATIONS) for the object's life.
 struct WordBundle {
   WordBundle(const fs::path& folder, const std::string& conf);
-  ~WordBundle();
+  testing_support::ScopedEnv applications;
 };
 
 // Documents made for a test. A zip archive of (name, content) entries, deflated.
@@ -80,13 +78,9 @@ void WriteParagraphs(const fs::path& file, int paragraphs);
 // hash; the encrypted bytes are noise, which no password opens.
 void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& hash);
 
-// The script runner as a process of its own: its output (both streams), then
-// "exit N" (128 and the signal's number when a signal ended it).
-std::string RunRunner(const fs::path& scriptFile);
-
-// soffice.bin processes whose parent is the given process.
-std::vector<pid_t> OfficeChildren(pid_t parent);
-std::string ReadFile(const fs::path& file);
-std::string Capture(const std::string& command);
+using testing_support::OfficeChildren;
+using testing_support::Capture;
+using testing_support::QuoteForShell;
+using testing_support::ReadFile;
 
 }  // namespace wordtest
