@@ -372,7 +372,7 @@ Pdf::Pdf(const fs::path& file) {
   std::istringstream list(Capture("pdfimages -list " + QuoteForShell(file.string()) + " 2>/dev/null"));
   for (int row = 0; std::getline(list, line); ++row) images += row >= 2 && !line.empty();
   // <page number="1" ...>, <fontspec id="0" size="12" family="ABCDEF+Carlito" .../>, <text ... font="0">
-  std::string xml = Capture("pdftohtml -xml -i -stdout " + Quote(file.string()) + " 2>/dev/null");
+  std::string xml = Capture("pdftohtml -xml -i -stdout " + QuoteForShell(file.string()) + " 2>/dev/null");
   std::map<std::string, std::string> specs;
   const std::regex spec("<fontspec id=\"(\\d+)\" size=\"(-?\\d+)\" family=\"(?:[A-Z]{6}\\+)?([^\"]*)\""),
       textRun("<text [^>]*font=\"(\\d+)\""), pageStart("<page number=");
