@@ -152,21 +152,27 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
       target_[used.name] = used.values;
       continue;
     }
-    // The target has one of that name that looks otherwise: a copy under a new name.
-    const OUString copy = Unused(used.shown, target);
+    // The target has one of that name that looks otherwise: a copy under a new name, the
+    // same one as an earlier document's copy that looks alike.
+    auto& alike = paragraphCopies_[used.name];
+    auto earlier = std::find_if(alike.begin(), alike.end(), [&](const auto& c) { return c.first == used.values; });
+    // (A document of its own with a style of that name keeps it: the copy can't be named so.)
+    const bool made = earlier != alike.end() && !paragraphs->hasByName(earlier->second);
+    const OUString copy = made ? earlier->second : Unused(used.shown, target);
+    if (!made) alike.emplace_back(used.values, copy);
     if (!used.builtIn) {
       Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->setName(copy);
-      SetValues(style, properties_, used.values);
+      if (!made) SetValues(style, properties_, used.values);
     } else {
       // The office renames no built-in style, and moving text to another style drops its
       // paragraphs' own formatting. But a style that is removed hands its text on to its
       // base style, formatting and all: the copy becomes its base, then it goes (in the
       // office's copy of the document only).
       Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
-      Reference<css::beans::XPropertySet> made(factory->createInstance("com.sun.star.style.ParagraphStyle"),
+      Reference<css::beans::XPropertySet> base(factory->createInstance("com.sun.star.style.ParagraphStyle"),
                                                UNO_QUERY_THROW);
-      paragraphs->insertByName(copy, css::uno::Any(made));
-      SetValues(made, properties_, used.values);
+      paragraphs->insertByName(copy, css::uno::Any(base));
+      if (!made) SetValues(base, properties_, used.values);  // (else the target's, alike, serves)
       Reference<css::style::XStyle>(style, UNO_QUERY_THROW)->setParentStyle(copy);
       paragraphs->removeByName(used.name);
     }
@@ -188,13 +194,20 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
       known = targetCharacters_.emplace(name, Values(there, character_)).first;
     }
     if (known->second == values) continue;
+    auto& alike = characterCopies_[name];
+    auto earlier = std::find_if(alike.begin(), alike.end(), [&](const auto& c) { return c.first == values; });
     OUString copy;
-    for (int n = 2;; ++n) {
-      copy = name + ToOUString("_" + std::to_string(n));
-      if (!targetCharacters_.count(copy) && !targetCharacters->hasByName(copy) && !characters->hasByName(copy)) break;
+    if (earlier != alike.end() && !characters->hasByName(earlier->second)) {
+      copy = earlier->second;
+    } else {
+      for (int n = 2;; ++n) {
+        copy = name + ToOUString("_" + std::to_string(n));
+        if (!targetCharacters_.count(copy) && !targetCharacters->hasByName(copy) && !characters->hasByName(copy)) break;
+      }
+      alike.emplace_back(values, copy);
+      targetCharacters_[copy] = values;
     }
     Reference<css::container::XNamed>(characters->getByName(name), UNO_QUERY_THROW)->setName(copy);
-    targetCharacters_[copy] = values;
   }
 }
 

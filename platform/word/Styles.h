@@ -46,6 +46,8 @@ class Styles {
   std::map<OUString, std::optional<Sequence<css::uno::Any>>> target_;
   std::map<OUString, Sequence<css::uno::Any>> targetCharacters_;
   std::map<std::string, Analysis> analysed_;  // by file content
+  // The copies made of each style name, with their looks.
+  std::map<OUString, std::vector<std::pair<Sequence<css::uno::Any>, OUString>>> paragraphCopies_, characterCopies_;
   std::set<OUString> issued_;
   int copies_ = 0;
 };
