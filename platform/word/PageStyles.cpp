@@ -115,8 +115,8 @@ void PageStyles::Copy(Document& doc, const Reference<css::container::XNameContai
   Reference<css::beans::XPropertySet> copy(factory->createInstance("com.sun.star.style.PageStyle"), UNO_QUERY_THROW);
   pages->insertByName(to, css::uno::Any(copy));
   Reference<css::beans::XMultiPropertySet> values(source, UNO_QUERY_THROW);
-  SetValues(copy, flags_, values->getPropertyValues(Sequence<OUString>(flags_.data(), flags_.size())));
-  SetValues(copy, properties_, values->getPropertyValues(Sequence<OUString>(properties_.data(), properties_.size())));
+  SetChanged(copy, flags_, values->getPropertyValues(Sequence<OUString>(flags_.data(), flags_.size())));
+  SetChanged(copy, properties_, values->getPropertyValues(Sequence<OUString>(properties_.data(), properties_.size())));
   for (const char* text : OwnTexts(source)) {
     Reference<css::text::XTextCopy> original, made;
     source->getPropertyValue(OUString::createFromAscii(text)) >>= original;
@@ -125,37 +125,67 @@ void PageStyles::Copy(Document& doc, const Reference<css::container::XNameContai
   }
 }
 
-OUString PageStyles::NameApart(Document& doc, Document& target) {
+OUString PageStyles::NameApart(Document& doc, Document& target, const std::string& key, bool firstPage) {
+  // What a document of that content has is asked once: most have only built-in styles,
+  // and where no page starts, none needs a new name then.
+  auto known = documents_.find(key);
+  if (known == documents_.end() || key.empty()) {
+    Reference<css::beans::XPropertySet> first(Body(doc)->createTextCursor(), UNO_QUERY_THROW);
+    doc.held.push_back(first);
+    OUString start;
+    first->getPropertyValue("PageDescName") >>= start;
+    const auto all = PageFamily(doc)->getElementNames();
+    known = documents_.insert_or_assign(key, Known{start.isEmpty() ? OUString("Standard") : start,
+                                                   std::any_of(all.begin(), all.end(), [](const OUString& n) { return !BuiltIn(n); })}).first;
+  }
+  if (!firstPage && !known->second.ownStyles) return {};
+  const OUString start = known->second.start;
   const auto pages = PageFamily(doc);
   const auto names = pages->getElementNames();
-  const auto targetNames = PageFamily(target)->getElementNames();
-  std::set<OUString> taken(targetNames.begin(), targetNames.end());
+  if (targetNames_.empty()) {
+    const auto there = PageFamily(target)->getElementNames();
+    targetNames_.insert(there.begin(), there.end());
+  }
+  std::set<OUString> taken(targetNames_);
   taken.insert(names.begin(), names.end());
 
   // Its own styles keep their pages, headers and followers under a new name.
   for (const auto& name : names) {
-    if (BuiltIn(name) || (!std::count(targetNames.begin(), targetNames.end(), name) && !issued_.count(name))) {
-      if (!BuiltIn(name)) issued_.insert(name);
-      continue;
+    if (BuiltIn(name)) continue;
+    if (targetNames_.count(name) || issued_.count(name)) {
+      const OUString apart = Unused(name, taken);
+      Reference<css::container::XNamed>(pages->getByName(name), UNO_QUERY_THROW)->setName(apart);
+      targetNames_.insert(apart);
+    } else {
+      issued_.insert(name);
+      targetNames_.insert(name);
     }
-    Reference<css::container::XNamed>(pages->getByName(name), UNO_QUERY_THROW)->setName(Unused(name, taken));
   }
 
-  // The built-in ones its first page begins, as copies.
-  Reference<css::beans::XPropertySet> first(Body(doc)->createTextCursor(), UNO_QUERY_THROW);
-  doc.held.push_back(first);
-  OUString start;
-  first->getPropertyValue("PageDescName") >>= start;
-  if (start.isEmpty()) start = "Standard";
+  if (!firstPage) return {};
+  // The built-in ones its first page begins, as copies: the same copies as an earlier
+  // document of the same content made, where the target has them (the copies here are
+  // then only names, the paste keeps the target's).
   if (!BuiltIn(start)) return start;
-  struct Made {
-    OUString original, copy, follow;
-  };
+  auto earlier = made_.find({key, start});
+  if (earlier != made_.end()) {
+    const auto targetPages = PageFamily(target);
+    bool there = true;
+    for (const auto& made : earlier->second)
+      there = there && targetPages->hasByName(made.copy) && !pages->hasByName(made.copy);
+    if (there) {
+      Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+      for (const auto& made : earlier->second)
+        pages->insertByName(made.copy, css::uno::Any(factory->createInstance("com.sun.star.style.PageStyle")));
+      return earlier->second.front().copy;
+    }
+  }
   std::vector<Made> copies;
   for (OUString name = start; BuiltIn(name);) {
     if (std::any_of(copies.begin(), copies.end(), [&](const Made& m) { return m.original == name; })) break;
     Made made{name, Unused(name, taken), {}};
     Copy(doc, pages, name, made.copy);
+    targetNames_.insert(made.copy);
     Reference<css::beans::XPropertySet>(pages->getByName(name), UNO_QUERY_THROW)->getPropertyValue("FollowStyle") >>=
         made.follow;
     copies.push_back(made);
@@ -169,6 +199,7 @@ OUString PageStyles::NameApart(Document& doc, Document& target) {
     Reference<css::beans::XPropertySet>(pages->getByName(made.copy), UNO_QUERY_THROW)
         ->setPropertyValue("FollowStyle", css::uno::Any(follow));
   }
+  if (!key.empty()) made_[{key, start}] = copies;
   return copies.front().copy;
 }
 

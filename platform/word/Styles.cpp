@@ -5,6 +5,7 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -75,6 +76,18 @@ std::vector<OUString> LookProperties(const Reference<css::beans::XPropertySet>& 
   return readable;
 }
 
+// A character style's own values, and nothing for those it takes from its base: its text
+// takes the rest from its paragraph, whatever the document's defaults.
+Sequence<css::uno::Any> OwnValues(const Reference<css::beans::XPropertySet>& style, const std::vector<OUString>& names) {
+  const Sequence<OUString> asked(names.data(), static_cast<sal_Int32>(names.size()));
+  const auto states = Reference<css::beans::XPropertyState>(style, UNO_QUERY_THROW)->getPropertyStates(asked);
+  auto values = Reference<css::beans::XMultiPropertySet>(style, UNO_QUERY_THROW)->getPropertyValues(asked);
+  auto* value = values.getArray();
+  for (sal_Int32 i = 0; i < states.getLength(); ++i)
+    if (states[i] != css::beans::PropertyState_DIRECT_VALUE) value[i].clear();
+  return values;
+}
+
 Sequence<css::uno::Any> Values(const Reference<css::beans::XPropertySet>& style, const std::vector<OUString>& names) {
   return Reference<css::beans::XMultiPropertySet>(style, UNO_QUERY_THROW)
       ->getPropertyValues(Sequence<OUString>(names.data(), static_cast<sal_Int32>(names.size())));
@@ -85,24 +98,28 @@ Sequence<css::uno::Any> Values(const Reference<css::beans::XPropertySet>& style,
 
 Styles::Analysis Styles::Analyse(Document& doc) {
   Analysis analysis;
+  // The office lists the styles a document has first, then the ones it could make:
+  // the first one it hasn't ends the search. (A few questions instead of hundreds.)
   const auto paragraphs = Family(doc, "ParagraphStyles");
   const auto names = paragraphs->getElementNames();
+  const OUString asked[] = {"DisplayName", "IsPhysical"};
   for (const auto& name : names) {
     Reference<css::style::XStyle> style(paragraphs->getByName(name), UNO_QUERY_THROW);
-    if (!style->isInUse()) continue;
     Reference<css::beans::XPropertySet> props(style, UNO_QUERY_THROW);
+    const auto answers = Reference<css::beans::XMultiPropertySet>(props, UNO_QUERY_THROW)
+                             ->getPropertyValues(Sequence<OUString>(asked, 2));
+    bool physical = false;
+    answers[1] >>= physical;
+    if (!physical) break;
+    // (The base of all styles counts also where no text has it.)
+    if (name != "Standard" && !style->isInUse()) continue;
     if (properties_.empty()) properties_ = LookProperties(props);
     Used used{name, name, !style->isUserDefined(), Values(props, properties_)};
-    props->getPropertyValue("DisplayName") >>= used.shown;
+    answers[0] >>= used.shown;
     analysis.paragraphs.push_back(std::move(used));
   }
-  const auto characters = Family(doc, "CharacterStyles");
-  for (const auto& name : characters->getElementNames()) {
-    if (BuiltInCharacterStyle(name)) continue;
-    Reference<css::beans::XPropertySet> props(characters->getByName(name), UNO_QUERY_THROW);
-    if (character_.empty()) character_ = LookProperties(props);
-    analysis.characters.emplace_back(name, Values(props, character_));
-  }
+  for (const auto& name : Family(doc, "CharacterStyles")->getElementNames())
+    if (!BuiltInCharacterStyle(name)) analysis.characters.emplace_back(name, Sequence<css::uno::Any>());
   return analysis;
 }
 
@@ -124,6 +141,32 @@ const Sequence<css::uno::Any>* Styles::InTarget(Document& target, const OUString
   return known->second ? &*known->second : nullptr;
 }
 
+// A copy has no base style: its look is what it sets itself on the target's defaults.
+void Styles::SetLook(const Reference<css::beans::XPropertySet>& style, const Sequence<css::uno::Any>& values,
+                     Document& target) {
+  if (!targetDefaults_.hasElements()) {
+    // The defaults are what a style of no base and no values of its own has.
+    const auto paragraphs = Family(target, "ParagraphStyles");
+    Reference<css::lang::XMultiServiceFactory> factory(target.model, UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> probe(factory->createInstance("com.sun.star.style.ParagraphStyle"),
+                                              UNO_QUERY_THROW);
+    OUString name;
+    for (int n = 0; name.isEmpty() || paragraphs->hasByName(name); ++n)
+      name = ToOUString("Defaults " + std::to_string(reinterpret_cast<uintptr_t>(this) + n));
+    paragraphs->insertByName(name, css::uno::Any(probe));
+    targetDefaults_ = Values(Reference<css::beans::XPropertySet>(paragraphs->getByName(name), UNO_QUERY_THROW), properties_);
+    paragraphs->removeByName(name);
+  }
+  std::vector<OUString> names;
+  std::vector<css::uno::Any> own;
+  for (size_t i = 0; i < properties_.size(); ++i) {
+    if (values[i] == targetDefaults_[i]) continue;
+    names.push_back(properties_[i]);
+    own.push_back(values[i]);
+  }
+  SetValues(style, names, Sequence<css::uno::Any>(own.data(), static_cast<sal_Int32>(own.size())));
+}
+
 OUString Styles::Unused(const OUString& shown, Document& target) {
   const auto paragraphs = Family(target, "ParagraphStyles");
   for (;;) {
@@ -136,22 +179,28 @@ OUString Styles::Unused(const OUString& shown, Document& target) {
 }
 
 void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) {
-  // The same file's content has the same styles: asked once.
+  // The same file's content has the same styles: asked once; and where they needed
+  // nothing, they need nothing as long as the target has no new style names.
+  if (!key.empty() && quiet_.count(key) && quiet_[key] == names_) return;
   auto cached = analysed_.find(key);
   if (cached == analysed_.end()) cached = analysed_.emplace(key, Analyse(doc)).first;
-  const Analysis& analysis = cached->second;
+  bool changed = false;
+  const Analysis& analysis = cached->second;  // (its character styles' looks are asked as needed)
 
   const auto paragraphs = Family(doc, "ParagraphStyles");
   for (const auto& used : analysis.paragraphs) {
     const auto* there = InTarget(target, used.name);
     if (there && *there == used.values) continue;  // alike: the target's serves
-    Reference<css::beans::XPropertySet> style(paragraphs->getByName(used.name), UNO_QUERY_THROW);
     if (!there) {
-      // The paste makes it: with every value its own, it looks as it did here.
-      SetValues(style, properties_, used.values);
+      // The paste makes it as it is here, on bases that look as they do here (those the
+      // target has otherwise were carried apart before it: the first style listed is
+      // the base of all).
       target_[used.name] = used.values;
+      ++names_;
       continue;
     }
+    changed = true;
+    Reference<css::beans::XPropertySet> style(paragraphs->getByName(used.name), UNO_QUERY_THROW);
     // The target has one of that name that looks otherwise: a copy under a new name, the
     // same one as an earlier document's copy that looks alike.
     auto& alike = paragraphCopies_[used.name];
@@ -162,7 +211,10 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
     if (!made) alike.emplace_back(used.values, copy);
     if (!used.builtIn) {
       Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->setName(copy);
-      if (!made) SetValues(style, properties_, used.values);
+      if (!made) {
+        Reference<css::style::XStyle>(style, UNO_QUERY_THROW)->setParentStyle(OUString());
+        SetLook(style, used.values, target);
+      }
     } else {
       // The office renames no built-in style, and moving text to another style drops its
       // paragraphs' own formatting. But a style that is removed hands its text on to its
@@ -172,7 +224,7 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
       Reference<css::beans::XPropertySet> base(factory->createInstance("com.sun.star.style.ParagraphStyle"),
                                                UNO_QUERY_THROW);
       paragraphs->insertByName(copy, css::uno::Any(base));
-      if (!made) SetValues(base, properties_, used.values);  // (else the target's, alike, serves)
+      if (!made) SetLook(base, used.values, target);  // (else the target's, alike, serves)
       Reference<css::style::XStyle>(style, UNO_QUERY_THROW)->setParentStyle(copy);
       paragraphs->removeByName(used.name);
     }
@@ -181,19 +233,32 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
 
   // Character styles of its own that the target has by the same name and otherwise:
   // renamed, so that the paste brings this document's.
+  if (cached->second.characters.empty()) {
+    if (!changed) quiet_[key] = names_;
+    return;
+  }
   const auto characters = Family(doc, "CharacterStyles");
   const auto targetCharacters = Family(target, "CharacterStyles");
-  for (const auto& [name, values] : analysis.characters) {
+  if (targetCharacterNames_.empty()) {
+    const auto names = targetCharacters->getElementNames();
+    targetCharacterNames_.insert(names.begin(), names.end());
+  }
+  for (auto& [name, values] : cached->second.characters) {
+    // (One the target hasn't comes with the paste, should it be used.)
+    if (!targetCharacterNames_.count(name)) continue;
+    if (!values.hasElements()) {
+      Reference<css::beans::XPropertySet> here(characters->getByName(name), UNO_QUERY_THROW);
+      if (character_.empty()) character_ = LookProperties(here);
+      values = OwnValues(here, character_);
+    }
     auto known = targetCharacters_.find(name);
     if (known == targetCharacters_.end()) {
-      if (!targetCharacters->hasByName(name)) {
-        targetCharacters_[name] = values;  // the paste brings it, should it be used
-        continue;
-      }
+      if (!targetCharacters->hasByName(name)) continue;  // an earlier document's that no text used
       Reference<css::beans::XPropertySet> there(targetCharacters->getByName(name), UNO_QUERY_THROW);
-      known = targetCharacters_.emplace(name, Values(there, character_)).first;
+      known = targetCharacters_.emplace(name, OwnValues(there, character_)).first;
     }
     if (known->second == values) continue;
+    changed = true;
     auto& alike = characterCopies_[name];
     auto earlier = std::find_if(alike.begin(), alike.end(), [&](const auto& c) { return c.first == values; });
     OUString copy;
@@ -202,13 +267,17 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
     } else {
       for (int n = 2;; ++n) {
         copy = name + ToOUString("_" + std::to_string(n));
-        if (!targetCharacters_.count(copy) && !targetCharacters->hasByName(copy) && !characters->hasByName(copy)) break;
+        if (!targetCharacters_.count(copy) && !targetCharacterNames_.count(copy) && !characters->hasByName(copy)) break;
       }
       alike.emplace_back(values, copy);
       targetCharacters_[copy] = values;
+      names_ += targetCharacterNames_.insert(copy).second;
     }
     Reference<css::container::XNamed>(characters->getByName(name), UNO_QUERY_THROW)->setName(copy);
   }
+  // What the paste brings (a superset: only those in use arrive).
+  for (const auto& [name, values] : cached->second.characters) names_ += targetCharacterNames_.insert(name).second;
+  if (!changed) quiet_[key] = names_;
 }
 
 }  // namespace word

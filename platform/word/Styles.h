@@ -37,19 +37,27 @@ class Styles {
   Analysis Analyse(Document& doc);
   const Sequence<css::uno::Any>* InTarget(Document& target, const OUString& name);
   OUString Unused(const OUString& shown, Document& target);
+  void SetLook(const Reference<css::beans::XPropertySet>& style, const Sequence<css::uno::Any>& values,
+               Document& target);
   void Properties(const Reference<css::beans::XPropertySet>& style);
 
   std::vector<OUString> properties_;  // what makes a paragraph style's look
   std::vector<OUString> character_;   // and a character style's
+  Sequence<css::uno::Any> targetDefaults_;  // the look of the target's defaults
   // The target's paragraph styles as far as they were asked for or made: their looks,
   // or nothing for one it hasn't got.
   std::map<OUString, std::optional<Sequence<css::uno::Any>>> target_;
-  std::map<OUString, Sequence<css::uno::Any>> targetCharacters_;
+  std::map<OUString, Sequence<css::uno::Any>> targetCharacters_;  // own values, as asked
+  std::set<OUString> targetCharacterNames_;  // the target's character styles (and what pastes may have brought)
   std::map<std::string, Analysis> analysed_;  // by file content
   // The copies made of each style name, with their looks.
   std::map<OUString, std::vector<std::pair<Sequence<css::uno::Any>, OUString>>> paragraphCopies_, characterCopies_;
   std::set<OUString> issued_;
   int copies_ = 0;
+  // Documents (by content) that needed nothing, and how many style names the target had
+  // got to then: a later name may be one of theirs.
+  unsigned names_ = 0;
+  std::map<std::string, unsigned> quiet_;
 };
 
 }  // namespace word

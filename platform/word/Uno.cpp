@@ -51,6 +51,20 @@ void SetValues(const Reference<css::beans::XPropertySet>& object, const std::vec
   }
 }
 
+void SetChanged(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+                const Sequence<css::uno::Any>& values) {
+  const auto now = Reference<css::beans::XMultiPropertySet>(object, UNO_QUERY_THROW)
+                       ->getPropertyValues(Sequence<OUString>(names.data(), static_cast<sal_Int32>(names.size())));
+  std::vector<OUString> changed;
+  std::vector<css::uno::Any> to;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (now[i] == values[i]) continue;
+    changed.push_back(names[i]);
+    to.push_back(values[i]);
+  }
+  if (!changed.empty()) SetValues(object, changed, Sequence<css::uno::Any>(to.data(), static_cast<sal_Int32>(to.size())));
+}
+
 std::string FileURL(const std::filesystem::path& path) {
   static const char* hex = "0123456789ABCDEF";
   std::string url = "file://";

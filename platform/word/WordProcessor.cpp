@@ -373,9 +373,8 @@ struct WordProcessor::Impl {
       source.prepared = true;
     }
     styles.KeepLooks(source, target, source.content);
-    const OUString first = pageStyles.NameApart(source, target);
     const bool pageStarts = target.fresh || target.pageStarts;
-    SetFirstPageStyle(source, pageStarts ? first : OUString());
+    SetFirstPageStyle(source, pageStyles.NameApart(source, target, source.content, pageStarts));
     // A paste of one paragraph brings its text only, not its page style: it gets a
     // second, empty one, which goes again once pasted.
     copied.extraParagraph = pageStarts && !Reference<css::text::XParagraphCursor>(Body(source)->createTextCursor(), UNO_QUERY_THROW)->gotoNextParagraph(false);
