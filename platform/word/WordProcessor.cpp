@@ -279,6 +279,7 @@ struct WordProcessor::Impl {
       const auto& end = End(doc);
       if (!end->isStartOfParagraph())
         Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(end.get()), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      LandOutsideLists(doc);
       ViewCursor(doc)->gotoEnd(false);  // (it is in the body: no pasted document ends in a table or frame)
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied);
