@@ -20,8 +20,8 @@ namespace word {
 // (the office drops deleted text from what it copies), so each one travels as a
 // bookmark and is made a tracked change again where it is pasted.
 struct Revision {
-  rtl::OUString bookmark;  // around inserted text, or around a marker where deleted text was
-  rtl::OUString type;      // "Insert" or "Delete"
+  rtl::OUString bookmark;  // around inserted or reformatted text, or where deleted text was
+  rtl::OUString type;      // "Insert", "Delete", "Format" or "ParagraphFormat"
   css::uno::Sequence<css::beans::PropertyValue> properties;  // author, date, comment
   rtl::OUString deleted;   // the deleted text, paragraphs separated by LF
 };
