@@ -41,6 +41,11 @@ struct Document {
   bool recordingStopped = false;
   css::uno::Reference<css::container::XNameContainer> lists;  // its list styles, at first use
   std::vector<Revision> revisions;
+  // What the .docx writer needs of a copied Word document beyond its body (its theme,
+  // its table styles), read before the copy; a result notes that it took the Word
+  // documents' layout settings.
+  css::uno::Sequence<css::beans::PropertyValue> wordParts;
+  bool wordLayout = false;
   // The office's objects for its paragraphs, tables, sections and tracked changes
   // that were asked for, kept until the document closes: the office lets go of one
   // on a thread of its own, without locking, while the next call may be reading the

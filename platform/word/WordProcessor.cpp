@@ -39,7 +39,9 @@
 #include "platform/word/Office.h"
 #include "platform/word/Revisions.h"
 #include "platform/word/SaveFile.h"
+#include "platform/word/SelfContained.h"
 #include "platform/word/WholeBody.h"
+#include "platform/word/WordParts.h"
 
 namespace word {
 
@@ -54,8 +56,10 @@ struct WordProcessor::Impl {
   int untitled = 0;
   ListNames lists;
   RevisionMarks revisionMarks;
+  WordParts wordParts;
   Reference<css::datatransfer::XTransferable> copied;
   std::vector<Revision> copiedRevisions;
+  Sequence<css::beans::PropertyValue> copiedWordParts;
   // The frames (a hidden window each) of closed documents, for the next ones to open
   // in: making a frame is a good part of opening a small document.
   std::vector<Reference<css::frame::XFrame>> spareFrames;
@@ -72,6 +76,7 @@ struct WordProcessor::Impl {
   void Forget() {
     copied.clear();
     copiedRevisions.clear();
+    copiedWordParts = {};
     spareFrames.clear();
     documents.clear();
     front.clear();
@@ -268,6 +273,9 @@ struct WordProcessor::Impl {
     OpenBothEnds(doc);
     revisionMarks.Mark(doc);
     lists.NumberHeadings(doc);
+    StoreEmbeddedObjects(doc);
+    FixPropertyFields(doc);
+    wordParts.Take(doc);
   }
 
   void Paste() {
@@ -280,6 +288,7 @@ struct WordProcessor::Impl {
       if (!end->isStartOfParagraph())
         Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(end.get()), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
       LandOutsideLists(doc);
+      wordParts.Give(doc, copiedWordParts);
       ViewCursor(doc)->gotoEnd(false);  // (it is in the body: no pasted document ends in a table or frame)
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied);
@@ -429,6 +438,7 @@ void WordProcessor::CopySelection() {
     return source->getTransferable();
   });
   impl_->copiedRevisions = impl_->Get(id).revisions;
+  impl_->copiedWordParts = impl_->Get(id).wordParts;
 }
 
 void WordProcessor::PasteSelection() {

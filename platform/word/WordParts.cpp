@@ -1,0 +1,126 @@
+// What a Word document's body leans on outside it travels with its copy: a new
+// document lays text out by the office's own rules, and the .docx writer names the
+// theme and table styles that only the copied document held.
+#include "platform/word/WordParts.h"
+
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace word {
+
+namespace {
+
+// The layout settings the office reads a Word document with, where a new document of
+// its own differs (tab stops measured from the indent, none past the margin: a table
+// of contents' page numbers went beyond the page in .docx output).
+const OUString kLayout[] = {
+    "AddExternalLeading", "AddFrameOffsets", "AddParaTableSpacing", "AddParaTableSpacingAtStart",
+    "AddVerticalFrameOffsets", "ApplyParagraphMarkFormatToNumbering", "BackgroundParaOverDrawings",
+    "ClippedPictures", "CollapseEmptyCellPara", "ConsiderTextWrapOnObjPos", "ContinuousEndnotes",
+    "DisableOffPagePositioning", "DoNotCaptureDrawObjsOnPage", "DoNotJustifyLinesWithManualBreak",
+    "FloattableNomargins", "FrameAutowidthWithMorePara", "HeaderSpacingBelowLastPara",
+    "IgnoreFirstLineIndentInNumbering", "IgnoreTabsAndBlanksForLineCalculation", "InvertBorderSpacing",
+    "IsKernAsianPunctuation", "MsWordCompMinLineHeightByFly", "MsWordCompTrailingBlanks",
+    "NoNumberingShowFollowBy", "PropLineSpacingShrinksFirstLine", "SubtractFlysAnchoredAtFlys",
+    "SurroundTextWrapSmall", "TabAtLeftIndentForParagraphsInList", "TabOverMargin", "TabOverSpacing",
+    "TableRowKeep", "TabsRelativeToIndent", "TreatSingleColumnBreakAsPageBreak", "UnbreakableNumberings",
+    "UseFormerLineSpacing", "UseFormerObjectPositioning", "UseFormerTextWrapping", "WordLikeWrapForAsCharFlys"};  // (sorted, as asked)
+const Sequence<OUString> kLayoutNames(kLayout, sizeof kLayout / sizeof kLayout[0]);
+
+Reference<css::beans::XMultiPropertySet> Settings(Document& doc) {
+  return Reference<css::beans::XMultiPropertySet>(
+      Reference<css::lang::XMultiServiceFactory>(doc.model, UNO_QUERY_THROW)->createInstance("com.sun.star.text.DocumentSettings"),
+      UNO_QUERY_THROW);
+}
+
+// Of the office's keepsakes of a .docx for writing it again: the theme (colours and
+// fonts that text, shapes and borders name), its languages, the Word version it was
+// laid out for, and the table styles (a table's borders that its style gives are
+// written as the style's). Protection, custom XML and building blocks stay behind.
+bool Carried(const OUString& name) {
+  return name == "OOXTheme" || name == "ThemeFontLangProps" || name == "CompatSettings" || name == "tableStyles";
+}
+
+// A .docx without a theme still has the entry, empty.
+bool Empty(const css::uno::Any& value) {
+  Reference<css::uno::XInterface> object;
+  Sequence<css::beans::PropertyValue> list;
+  if (value >>= object) return !object.is();
+  if (value >>= list) return !list.hasElements();
+  return !value.hasValue();
+}
+
+using Entries = std::vector<css::beans::PropertyValue>;
+
+Entries::iterator Find(Entries& entries, const OUString& name) {
+  return std::find_if(entries.begin(), entries.end(), [&](const css::beans::PropertyValue& p) { return p.Name == name; });
+}
+
+// Table styles of the same name keep the first document's definition, as paragraph
+// styles do.
+bool AddTableStyles(css::beans::PropertyValue& into, const css::uno::Any& copied) {
+  Sequence<css::beans::PropertyValue> have, more;
+  into.Value >>= have;
+  copied >>= more;
+  Entries styles(have.begin(), have.end());
+  for (const auto& style : more)
+    if (Find(styles, style.Name) == styles.end()) styles.push_back(style);
+  if (styles.size() == static_cast<size_t>(have.getLength())) return false;
+  into.Value <<= Sequence<css::beans::PropertyValue>(styles.data(), static_cast<sal_Int32>(styles.size()));
+  return true;
+}
+
+}  // namespace
+
+void WordParts::Take(Document& doc) {
+  Sequence<css::beans::PropertyValue> all;
+  Reference<css::beans::XPropertySet>(doc.model, UNO_QUERY_THROW)->getPropertyValue("InteropGrabBag") >>= all;
+  Entries parts;
+  for (const auto& p : all)
+    if (Carried(p.Name) && !Empty(p.Value)) parts.push_back(p);
+  doc.wordParts = Sequence<css::beans::PropertyValue>(parts.data(), static_cast<sal_Int32>(parts.size()));
+  if (layoutRead_) return;
+  const auto values = Settings(doc)->getPropertyValues(kLayoutNames);
+  layout_.realloc(values.getLength());
+  std::transform(kLayoutNames.begin(), kLayoutNames.end(), values.begin(), layout_.getArray(),
+                 [](const OUString& name, const css::uno::Any& value) {
+                   return css::beans::PropertyValue(name, -1, value, css::beans::PropertyState_DIRECT_VALUE);
+                 });
+  layoutRead_ = true;
+}
+
+void WordParts::Give(Document& result, const Sequence<css::beans::PropertyValue>& copied) {
+  if (!result.wordLayout && !result.opened && layoutRead_) {  // (a document opened keeps its own)
+    Sequence<css::uno::Any> values(layout_.getLength());
+    std::transform(layout_.begin(), layout_.end(), values.getArray(), [](const auto& p) { return p.Value; });
+    Settings(result)->setPropertyValues(kLayoutNames, values);
+    result.wordLayout = true;
+  }
+  if (!copied.hasElements()) return;
+  Reference<css::beans::XPropertySet> model(result.model, UNO_QUERY_THROW);
+  Sequence<css::beans::PropertyValue> have;
+  model->getPropertyValue("InteropGrabBag") >>= have;
+  Entries entries(have.begin(), have.end());
+  bool changed = false;
+  for (const auto& part : copied) {
+    auto at = Find(entries, part.Name);
+    if (at == entries.end()) {
+      entries.push_back(part);
+      changed = true;
+    } else if (Empty(at->Value)) {
+      at->Value = part.Value;
+      changed = true;
+    } else if (part.Name == "tableStyles") {
+      changed |= AddTableStyles(*at, part.Value);
+    }
+  }
+  if (changed)
+    model->setPropertyValue("InteropGrabBag", css::uno::Any(Sequence<css::beans::PropertyValue>(
+                                                  entries.data(), static_cast<sal_Int32>(entries.size()))));
+}
+
+}  // namespace word

@@ -1,0 +1,23 @@
+#pragma once
+// What a Word document's body leans on outside it, which a copy leaves behind: the
+// layout settings the office reads Word documents with, and the theme and table
+// styles its .docx writer names instead of writing out.
+#include "platform/word/Document.h"
+
+namespace word {
+
+class WordParts {
+ public:
+  // In a copied document, before the copy: its parts go into doc.wordParts; the
+  // first document's layout settings are kept for every result.
+  void Take(Document& doc);
+  // In the result, before a paste: its layout settings (once), and the parts it lacks
+  // of those copied.
+  void Give(Document& result, const Sequence<css::beans::PropertyValue>& copied);
+
+ private:
+  Sequence<css::beans::PropertyValue> layout_;
+  bool layoutRead_ = false;
+};
+
+}  // namespace word
