@@ -4,7 +4,9 @@
 #include "platform/word/WordParts.h"
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
 #include <algorithm>
@@ -74,6 +76,31 @@ bool AddTableStyles(css::beans::PropertyValue& into, const css::uno::Any& copied
   return true;
 }
 
+// A document holds one theme: the result has the first one's. A later document's
+// shapes in its theme's colours keep those colours as colours of their own (the .docx
+// writer would name them in the first theme's).
+void OwnColours(Document& doc) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  const auto shapes = Reference<css::drawing::XDrawPageSupplier>(doc.model, UNO_QUERY_THROW)->getDrawPage();  // (a text's one page)
+#pragma GCC diagnostic pop
+  for (sal_Int32 i = 0, count = shapes->getCount(); i < count; ++i) {
+    Reference<css::beans::XPropertySet> shape(shapes->getByIndex(i), UNO_QUERY);
+    Sequence<css::beans::PropertyValue> bag;
+    try {
+      if (shape.is()) shape->getPropertyValue("InteropGrabBag") >>= bag;
+    } catch (const css::beans::UnknownPropertyException&) {
+      continue;  // a frame of the office's own
+    }
+    Entries kept;
+    for (const auto& p : bag)
+      if (!p.Name.startsWith("SpPrSolidFillSchemeClr") && !p.Name.startsWith("SpPrLnSolidFillSchemeClr")) kept.push_back(p);
+    if (kept.size() != static_cast<size_t>(bag.getLength()))
+      shape->setPropertyValue("InteropGrabBag", css::uno::Any(Sequence<css::beans::PropertyValue>(
+                                                    kept.data(), static_cast<sal_Int32>(kept.size()))));
+  }
+}
+
 }  // namespace
 
 void WordParts::Take(Document& doc) {
@@ -83,6 +110,10 @@ void WordParts::Take(Document& doc) {
   for (const auto& p : all)
     if (Carried(p.Name) && !Empty(p.Value)) parts.push_back(p);
   doc.wordParts = Sequence<css::beans::PropertyValue>(parts.data(), static_cast<sal_Int32>(parts.size()));
+  if (Find(parts, "OOXTheme") != parts.end()) {
+    if (themeSeen_) OwnColours(doc);
+    themeSeen_ = true;
+  }
   if (layoutRead_) return;
   const auto values = Settings(doc)->getPropertyValues(kLayoutNames);
   layout_.realloc(values.getLength());

@@ -9,7 +9,8 @@ namespace word {
 class WordParts {
  public:
   // In a copied document, before the copy: its parts go into doc.wordParts; the
-  // first document's layout settings are kept for every result.
+  // first document's layout settings are kept for every result, and a later theme's
+  // colours become the shapes' own.
   void Take(Document& doc);
   // In the result, before a paste: its layout settings (once), and the parts it lacks
   // of those copied.
@@ -18,6 +19,7 @@ class WordParts {
  private:
   Sequence<css::beans::PropertyValue> layout_;
   bool layoutRead_ = false;
+  bool themeSeen_ = false;  // the session's results have a theme: later ones can't be theirs
 };
 
 }  // namespace word

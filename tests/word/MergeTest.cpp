@@ -516,10 +516,11 @@ TEST_F(Merge, EveryKindOfPendingChangeStays) {
 
 // What a document's body leans on outside it comes along: a chart stays a chart,
 // a theme's colours and a table style's borders stay (they went black and missing in
-// .docx output), a table of contents keeps its page numbers, and dates of the
-// document's own stay its own.
+// .docx output; a document of another theme keeps its colours too), a table of
+// contents keeps its page numbers, and dates of the document's own stay its own.
 TEST_F(Merge, WhatABodyLeansOnComesAlong) {
-  const std::vector<std::string> fixtures = {"chart.docx", "themed.docx", "toc-pages.docx", "dates.docx"};
+  const std::vector<std::string> fixtures = {"chart.docx", "themed.docx", "toc-pages.docx", "dates.docx",
+                                             "themed-blue.docx"};
   fs::path in = CopyFixtures(temp_.path / "in", fixtures);
   CopyCorpus(in, {"docx_minimal.docx"});
   std::vector<fs::path> paths = {in / "docx_minimal.docx"};
@@ -530,8 +531,9 @@ TEST_F(Merge, WhatABodyLeansOnComesAlong) {
     ASSERT_EQ(run.error, 0) << run.message;
     Contents result = Inspect(out);
     EXPECT_EQ(result.charts, 1) << name;
-    EXPECT_NE(std::find(result.shapeFills.begin(), result.shapeFills.end(), 0xC0392Bu), result.shapeFills.end())
-        << name << ": the shape lost its theme colour";
+    for (unsigned colour : {0xC0392Bu, 0x2980B9u})
+      EXPECT_NE(std::find(result.shapeFills.begin(), result.shapeFills.end(), colour), result.shapeFills.end())
+          << name << ": a shape lost its theme colour " << std::hex << colour;
     EXPECT_EQ(std::count(result.shapeFills.begin(), result.shapeFills.end(), 0u), 0) << name << ": a black shape";
     ASSERT_EQ(result.tableBorders.size(), 1u) << name;
     EXPECT_GT(result.tableBorders[0], 0) << name << ": the table lost its borders";
