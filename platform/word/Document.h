@@ -37,6 +37,7 @@ struct Document {
   css::uno::Reference<css::text::XTextViewCursor> viewCursor;  // at first use
   css::uno::Reference<css::text::XParagraphCursor> end;        // at first use; moved to the end before each use
   bool opened = false;    // opened from a file, so its copy in memory is ours to shape
+  bool openXml = false;   // opened from Word 2007 and later's format
   bool prepared = false;  // shaped for copying whole (once)
   bool recordingStopped = false;
   css::uno::Reference<css::container::XNameContainer> lists;  // its list styles, at first use

@@ -130,23 +130,19 @@ void ListNames::NumberHeadings(Document& doc) {
     search->setSearchString(shown);
     Reference<css::beans::XPropertySet>(search, UNO_QUERY_THROW)->setPropertyValue("SearchStyles", css::uno::Any(true));
     Reference<css::container::XIndexAccess> found = searchable->findAll(search);
-    const sal_Int32 runs = found.is() ? found->getCount() : 0;
-    // A find holds every paragraph of a run of headings of that style, each asked on
-    // its own: one with its numbering switched off, or not counted, stays so.
-    for (sal_Int32 i = 0; i < runs; ++i) {
-      Reference<css::container::XEnumerationAccess> run(found->getByIndex(i), UNO_QUERY);
-      if (!run.is()) continue;
-      const auto paragraphs = run->createEnumeration();
+    const sal_Int32 headings = found.is() ? found->getCount() : 0;
+    // Each asked through its paragraph: a found range says that numbering switched off
+    // on the paragraph comes from the style. (One not counted stays so.)
+    for (sal_Int32 i = 0; i < headings; ++i) {
+      Reference<css::container::XEnumerationAccess> range(found->getByIndex(i), UNO_QUERY);
+      if (!range.is()) continue;
+      const auto paragraphs = range->createEnumeration();
       while (paragraphs->hasMoreElements()) {
         Reference<css::beans::XPropertyState> paragraph(paragraphs->nextElement(), UNO_QUERY);
         if (!paragraph.is()) continue;
         doc.held.push_back(paragraph);
         if (paragraph->getPropertyState("NumberingStyleName") == css::beans::PropertyState_DIRECT_VALUE) continue;
-        Reference<css::beans::XPropertySet> props(paragraph, UNO_QUERY_THROW);
-        bool counted = true;
-        props->getPropertyValue("NumberingIsNumber") >>= counted;
-        props->setPropertyValue("NumberingStyleName", css::uno::Any(own));
-        if (!counted) props->setPropertyValue("NumberingIsNumber", css::uno::Any(false));
+        Reference<css::beans::XPropertySet>(paragraph, UNO_QUERY_THROW)->setPropertyValue("NumberingStyleName", css::uno::Any(own));
       }
     }
   }

@@ -20,6 +20,7 @@ namespace word {
 // The .docx reader makes a chart's object in memory and stores it elsewhere; only
 // what is missing is stored (a .doc's objects are all there).
 void StoreEmbeddedObjects(Document& doc) {
+  if (!doc.openXml) return;
   Reference<css::text::XTextEmbeddedObjectsSupplier> supplier(doc.model, UNO_QUERY);
   const auto objects = supplier.is() ? supplier->getEmbeddedObjects() : nullptr;
   if (!objects.is() || !objects->hasElements()) return;

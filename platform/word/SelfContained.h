@@ -7,6 +7,7 @@ namespace word {
 
 // Embedded objects (charts) that an opened .docx holds only in memory are stored
 // where a copy looks for them: the copy put an empty object in each one's place.
+// (Other formats' objects are stored already: nothing is asked of them.)
 void StoreEmbeddedObjects(Document& doc);
 
 // Fields that show the document's own properties (when it was saved or printed, its

@@ -103,16 +103,19 @@ void OwnColours(Document& doc) {
 
 }  // namespace
 
+// Only a .docx has these parts; reading them is a round trip that carries much.
 void WordParts::Take(Document& doc) {
-  Sequence<css::beans::PropertyValue> all;
-  Reference<css::beans::XPropertySet>(doc.model, UNO_QUERY_THROW)->getPropertyValue("InteropGrabBag") >>= all;
-  Entries parts;
-  for (const auto& p : all)
-    if (Carried(p.Name) && !Empty(p.Value)) parts.push_back(p);
-  doc.wordParts = Sequence<css::beans::PropertyValue>(parts.data(), static_cast<sal_Int32>(parts.size()));
-  if (Find(parts, "OOXTheme") != parts.end()) {
-    if (themeSeen_) OwnColours(doc);
-    themeSeen_ = true;
+  if (doc.openXml) {
+    Sequence<css::beans::PropertyValue> all;
+    Reference<css::beans::XPropertySet>(doc.model, UNO_QUERY_THROW)->getPropertyValue("InteropGrabBag") >>= all;
+    Entries parts;
+    for (const auto& p : all)
+      if (Carried(p.Name) && !Empty(p.Value)) parts.push_back(p);
+    doc.wordParts = Sequence<css::beans::PropertyValue>(parts.data(), static_cast<sal_Int32>(parts.size()));
+    if (Find(parts, "OOXTheme") != parts.end()) {
+      if (themeSeen_) OwnColours(doc);
+      themeSeen_ = true;
+    }
   }
   if (layoutRead_) return;
   const auto values = Settings(doc)->getPropertyValues(kLayoutNames);
@@ -124,6 +127,8 @@ void WordParts::Take(Document& doc) {
   layoutRead_ = true;
 }
 
+// A new document's parts are those it was given, kept in its wordParts; an opened
+// one's are asked, with the rest of what it keeps for its writer.
 void WordParts::Give(Document& result, const Sequence<css::beans::PropertyValue>& copied) {
   if (!result.wordLayout && !result.opened && layoutRead_) {  // (a document opened keeps its own)
     Sequence<css::uno::Any> values(layout_.getLength());
@@ -133,8 +138,8 @@ void WordParts::Give(Document& result, const Sequence<css::beans::PropertyValue>
   }
   if (!copied.hasElements()) return;
   Reference<css::beans::XPropertySet> model(result.model, UNO_QUERY_THROW);
-  Sequence<css::beans::PropertyValue> have;
-  model->getPropertyValue("InteropGrabBag") >>= have;
+  Sequence<css::beans::PropertyValue> have = result.wordParts;
+  if (result.opened) model->getPropertyValue("InteropGrabBag") >>= have;
   Entries entries(have.begin(), have.end());
   bool changed = false;
   for (const auto& part : copied) {
@@ -149,9 +154,10 @@ void WordParts::Give(Document& result, const Sequence<css::beans::PropertyValue>
       changed |= AddTableStyles(*at, part.Value);
     }
   }
-  if (changed)
-    model->setPropertyValue("InteropGrabBag", css::uno::Any(Sequence<css::beans::PropertyValue>(
-                                                  entries.data(), static_cast<sal_Int32>(entries.size()))));
+  if (!changed) return;
+  const Sequence<css::beans::PropertyValue> now(entries.data(), static_cast<sal_Int32>(entries.size()));
+  model->setPropertyValue("InteropGrabBag", css::uno::Any(now));
+  if (!result.opened) result.wordParts = now;
 }
 
 }  // namespace word

@@ -246,6 +246,7 @@ struct WordProcessor::Impl {
       }
       DocumentId id = Add(doc, file.filename().string());
       documents[id].opened = true;
+      documents[id].openXml = IsOpenXmlFilter(filter);
       return id;
     });
   }
