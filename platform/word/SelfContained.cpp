@@ -1,6 +1,7 @@
 // A copied document's body made independent of the document around it.
 #include "platform/word/SelfContained.h"
 
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -47,7 +48,7 @@ namespace {
 
 bool ShowsDocumentProperty(const Sequence<OUString>& services) {
   for (const auto& s : services)
-    if (s.startsWith("com.sun.star.text.textfield.docinfo.") || s == "com.sun.star.text.textfield.FileName") return true;
+    if (s.startsWith("com.sun.star.text.textfield.docinfo.")) return true;
   return false;
 }
 
@@ -69,8 +70,12 @@ void FixPropertyFields(Document& doc) {
     doc.held.push_back(field);
     Reference<css::beans::XPropertySet> props(field, UNO_QUERY_THROW);
     bool fixed = true;
-    props->getPropertyValue("IsFixed") >>= fixed;
-    if (!fixed) props->setPropertyValue("IsFixed", css::uno::Any(true));
+    try {
+      props->getPropertyValue("IsFixed") >>= fixed;
+      if (!fixed) props->setPropertyValue("IsFixed", css::uno::Any(true));
+    } catch (const css::beans::UnknownPropertyException&) {
+      // One that can't be fixed shows what it would in any case.
+    }
   }
 }
 

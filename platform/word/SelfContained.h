@@ -11,8 +11,9 @@ namespace word {
 void StoreEmbeddedObjects(Document& doc);
 
 // Fields that show the document's own properties (when it was saved or printed, its
-// title, author, file name) keep what they show: in the result they would show the
-// new document's (the day of the merge, or nothing).
+// title, author) keep what they show: in the result they would show the new
+// document's (the day of the merge, or nothing). A file name field names the file
+// it is in, as the saved file names its own in any case.
 void FixPropertyFields(Document& doc);
 
 }  // namespace word

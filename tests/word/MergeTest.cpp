@@ -435,6 +435,8 @@ TEST_F(Merge, DocumentsEndWhereTheyEnd) {
       {plain, hello},
       {"heading-last.doc", {{"1.", "Intro"}, {"", "Text."}, {"2.", "Ending heading"}}},
       {plain, hello},
+      {"heading-last.docx", {{"1.", "Intro"}, {"", "Text."}, {"2.", "Ending heading"}}},
+      {plain, hello},
       {"table-end.docx", {{"", "Before the table."}}},
       {plain, hello},
       {"headings-off.doc", {{"1.", "One"}, {"", "Unnumbered"}, {"2.", "Two"}, {"2.1.", "Two one"}, {"3.", "Three"},
@@ -444,8 +446,8 @@ TEST_F(Merge, DocumentsEndWhereTheyEnd) {
       {"list-last.docx", {{"", "Fruit:"}, {"1.", "Apple"}, {"2.", "Banana"}}},
       {"table-end.docx", {{"", "Before the table."}}},
       {plain, hello}};
-  fs::path in = CopyFixtures(temp_.path / "in", {"list-last.docx", "heading-last.doc", "table-end.docx",
-                                                 "headings-off.doc", "headings-off.docx"});
+  fs::path in = CopyFixtures(temp_.path / "in", {"list-last.docx", "heading-last.doc", "heading-last.docx",
+                                                 "table-end.docx", "headings-off.doc", "headings-off.docx"});
   CopyCorpus(in, {plain});
   std::vector<fs::path> paths;
   Paragraphs expected;
