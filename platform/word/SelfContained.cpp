@@ -3,7 +3,6 @@
 
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/XEmbeddedObjectSupplier2.hpp>
@@ -54,18 +53,12 @@ bool ShowsDocumentProperty(const Sequence<OUString>& services) {
 
 }  // namespace
 
-// Every field is one round trip or two, asked only of a document that has fields.
+// Two round trips a field, asked only of a document that has fields.
 void FixPropertyFields(Document& doc) {
   Reference<css::text::XTextFieldsSupplier> supplier(doc.model, UNO_QUERY);
   const auto fields = supplier.is() ? supplier->getTextFields()->createEnumeration() : nullptr;
-  if (!fields.is()) return;
-  for (;;) {
-    Reference<css::lang::XServiceInfo> field;
-    try {
-      field.set(fields->nextElement(), UNO_QUERY);
-    } catch (const css::container::NoSuchElementException&) {
-      return;
-    }
+  while (fields.is() && fields->hasMoreElements()) {
+    Reference<css::lang::XServiceInfo> field(fields->nextElement(), UNO_QUERY);
     if (!field.is() || !ShowsDocumentProperty(field->getSupportedServiceNames())) continue;
     doc.held.push_back(field);
     Reference<css::beans::XPropertySet> props(field, UNO_QUERY_THROW);
