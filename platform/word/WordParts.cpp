@@ -3,8 +3,8 @@
 // theme and table styles that only the copied document held.
 #include "platform/word/WordParts.h"
 
-#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -31,7 +31,10 @@ const OUString kLayout[] = {
     "SurroundTextWrapSmall", "TabAtLeftIndentForParagraphsInList", "TabOverMargin", "TabOverSpacing",
     "TableRowKeep", "TabsRelativeToIndent", "TreatSingleColumnBreakAsPageBreak", "UnbreakableNumberings",
     "UseFormerLineSpacing", "UseFormerObjectPositioning", "UseFormerTextWrapping", "WordLikeWrapForAsCharFlys"};  // (sorted, as asked)
-const Sequence<OUString> kLayoutNames(kLayout, sizeof kLayout / sizeof kLayout[0]);
+const Sequence<OUString>& LayoutNames() {
+  static const Sequence<OUString> names(kLayout, sizeof kLayout / sizeof kLayout[0]);
+  return names;
+}
 
 Reference<css::beans::XMultiPropertySet> Settings(Document& doc) {
   return Reference<css::beans::XMultiPropertySet>(
@@ -118,12 +121,7 @@ void WordParts::Take(Document& doc) {
     }
   }
   if (layoutRead_) return;
-  const auto values = Settings(doc)->getPropertyValues(kLayoutNames);
-  layout_.realloc(values.getLength());
-  std::transform(kLayoutNames.begin(), kLayoutNames.end(), values.begin(), layout_.getArray(),
-                 [](const OUString& name, const css::uno::Any& value) {
-                   return css::beans::PropertyValue(name, -1, value, css::beans::PropertyState_DIRECT_VALUE);
-                 });
+  layout_ = Settings(doc)->getPropertyValues(LayoutNames());
   layoutRead_ = true;
 }
 
@@ -131,9 +129,7 @@ void WordParts::Take(Document& doc) {
 // one's are asked, with the rest of what it keeps for its writer.
 void WordParts::Give(Document& result, const Sequence<css::beans::PropertyValue>& copied) {
   if (!result.wordLayout && !result.opened && layoutRead_) {  // (a document opened keeps its own)
-    Sequence<css::uno::Any> values(layout_.getLength());
-    std::transform(layout_.begin(), layout_.end(), values.getArray(), [](const auto& p) { return p.Value; });
-    Settings(result)->setPropertyValues(kLayoutNames, values);
+    Settings(result)->setPropertyValues(LayoutNames(), layout_);
     result.wordLayout = true;
   }
   if (!copied.hasElements()) return;

@@ -17,7 +17,7 @@ class WordParts {
   void Give(Document& result, const Sequence<css::beans::PropertyValue>& copied);
 
  private:
-  Sequence<css::beans::PropertyValue> layout_;
+  Sequence<css::uno::Any> layout_;  // in the order of the names asked
   bool layoutRead_ = false;
   bool themeSeen_ = false;  // the session's results have a theme: later ones can't be theirs
 };
