@@ -42,8 +42,10 @@
 #include "platform/word/PageStyles.h"
 #include "platform/word/Revisions.h"
 #include "platform/word/SaveFile.h"
+#include "platform/word/SelfContained.h"
 #include "platform/word/Styles.h"
 #include "platform/word/WholeBody.h"
+#include "platform/word/WordParts.h"
 
 namespace word {
 namespace {
@@ -68,6 +70,7 @@ struct WordProcessor::Impl {
   int untitled = 0;
   ListNames lists;
   RevisionMarks revisionMarks;
+  WordParts wordParts;
   PageStyles pageStyles;
   Styles styles;
   // What the last copy took. A whole document opened from a file is copied when it is
@@ -79,6 +82,7 @@ struct WordProcessor::Impl {
   struct Copied {
     Reference<css::datatransfer::XTransferable> transferable;
     std::vector<Revision> revisions;
+    Sequence<css::beans::PropertyValue> wordParts;  // what the .docx writer needs of the copied document
     DocumentId whole = 0;            // the document whose whole body the paste copies
     bool extraParagraph = false;     // the copy ends with an empty paragraph of ours
     std::optional<Document> closed;  // that document, once the script closed it
@@ -269,6 +273,7 @@ struct WordProcessor::Impl {
       DocumentId id = Add(doc, file.filename().string());
       documents[id].opened = true;
       documents[id].content = Digest(file);
+      documents[id].openXml = IsOpenXmlFilter(filter);
       return id;
     });
   }
@@ -302,6 +307,7 @@ struct WordProcessor::Impl {
       Reference<css::datatransfer::XTransferableSupplier> source(doc.controller, UNO_QUERY_THROW);
       copied.transferable = source->getTransferable();
       copied.revisions = doc.revisions;
+      copied.wordParts = doc.wordParts;
     });
   }
 
@@ -319,6 +325,9 @@ struct WordProcessor::Impl {
     OpenBothEnds(doc);
     revisionMarks.Mark(doc);
     lists.NumberHeadings(doc);
+    StoreEmbeddedObjects(doc);
+    FixPropertyFields(doc);
+    wordParts.Take(doc);
   }
 
   void Paste() {
@@ -334,6 +343,8 @@ struct WordProcessor::Impl {
       const auto& end = End(doc);
       if (!end->isStartOfParagraph())
         Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(end.get()), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      LandOutsideLists(doc);
+      wordParts.Give(doc, copied.wordParts);
       ViewCursor(doc)->gotoEnd(false);  // (it is in the body: no pasted document ends in a table or frame)
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
       target->insertTransferable(copied.transferable);
@@ -357,6 +368,7 @@ struct WordProcessor::Impl {
     target.opened = target.wholeSelected = false;
     CloseDocument(std::move(own));
     StopRecording(target);
+    wordParts.Adopt(target);
     // The next documents' lists of the same names must neither continue these nor take
     // their definitions.
     lists.NameListsApart(target);
@@ -384,6 +396,7 @@ struct WordProcessor::Impl {
       throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(source.name) + ".");
     copied.transferable = Reference<css::datatransfer::XTransferableSupplier>(source.controller, UNO_QUERY_THROW)->getTransferable();
     copied.revisions = source.revisions;
+    copied.wordParts = source.wordParts;
     copied.whole = 0;
     if (closed) {
       CloseDocument(std::move(*copied.closed));

@@ -1,6 +1,15 @@
 #include "tests/word/Support.h"
 
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/XEmbeddedObjectSupplier2.hpp>
+#include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -313,6 +322,7 @@ void ToPdf(const std::vector<fs::path>& documents) {
 Contents Inspect(const fs::path& document) {
   namespace css = com::sun::star;
   using css::uno::Reference;
+  using css::uno::UNO_QUERY;
   using css::uno::UNO_QUERY_THROW;
   word::Office office(word::Options{});
   office.Start();
@@ -338,12 +348,52 @@ Contents Inspect(const fs::path& document) {
     r->getPropertyValue("RedlineType") >>= type;
     r->getPropertyValue("RedlineAuthor") >>= author;
     c.redlines.emplace_back(word::ToUtf8(type), word::ToUtf8(author));
+    Reference<css::text::XTextRange> start, end;
+    r->getPropertyValue("RedlineStart") >>= start;
+    r->getPropertyValue("RedlineEnd") >>= end;
+    auto changed = start->getText()->createTextCursorByRange(start);
+    changed->gotoRange(end, true);
+    c.changedTexts.push_back(word::ToUtf8(changed->getString()));
   }
+  auto objects = Reference<css::text::XTextEmbeddedObjectsSupplier>(doc, UNO_QUERY_THROW)->getEmbeddedObjects();
+  for (const auto& name : objects->getElementNames()) {
+    Reference<css::document::XEmbeddedObjectSupplier2> object(objects->getByName(name), UNO_QUERY_THROW);
+    Reference<css::lang::XServiceInfo> model(object->getEmbeddedObject(), UNO_QUERY);
+    c.charts += model.is() && model->supportsService("com.sun.star.chart2.ChartDocument");
+  }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  auto shapes = Reference<css::drawing::XDrawPageSupplier>(doc, UNO_QUERY_THROW)->getDrawPage();  // (a text's one page)
+#pragma GCC diagnostic pop
+  for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
+    Reference<css::beans::XPropertySet> shape(shapes->getByIndex(i), UNO_QUERY_THROW);
+    auto fill = css::drawing::FillStyle_NONE;
+    sal_Int32 colour = 0;
+    if (!shape->getPropertySetInfo()->hasPropertyByName("FillStyle")) continue;
+    shape->getPropertyValue("FillStyle") >>= fill;
+    shape->getPropertyValue("FillColor") >>= colour;
+    if (fill == css::drawing::FillStyle_SOLID) c.shapeFills.push_back(static_cast<unsigned>(colour) & 0xFFFFFF);
+  }
+  auto marks = Reference<css::text::XBookmarksSupplier>(doc, UNO_QUERY_THROW)->getBookmarks();
+  for (const auto& name : marks->getElementNames())
+    c.bookmarks[word::ToUtf8(name)] = word::ToUtf8(
+        Reference<css::text::XTextContent>(marks->getByName(name), UNO_QUERY_THROW)->getAnchor()->getString());
   Reference<css::container::XEnumerationAccess> body(Reference<css::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText(),
                                                      UNO_QUERY_THROW);
   auto e = body->createEnumeration();
   while (e->hasMoreElements()) {
     Reference<css::lang::XServiceInfo> element(e->nextElement(), UNO_QUERY_THROW);
+    Reference<css::text::XTextTable> table(element, UNO_QUERY);
+    if (table.is()) {
+      std::string cells;
+      for (const auto& name : table->getCellNames())
+        cells += (cells.empty() ? "" : "|") +
+                 word::ToUtf8(Reference<css::text::XText>(table->getCellByName(name), UNO_QUERY_THROW)->getString());
+      c.tableCells.push_back(cells);
+      css::table::BorderLine2 top;
+      Reference<css::beans::XPropertySet>(table->getCellByName("A1"), UNO_QUERY_THROW)->getPropertyValue("TopBorder") >>= top;
+      c.tableBorders.push_back(top.OuterLineWidth + top.InnerLineWidth);
+    }
     if (!element->supportsService("com.sun.star.text.Paragraph")) continue;
     rtl::OUString label;
     Reference<css::beans::XPropertySet>(element, UNO_QUERY_THROW)->getPropertyValue("ListLabelString") >>= label;

@@ -51,10 +51,15 @@ struct Pdf {
 
 // What a document holds, read back through a private office.
 struct Contents {
-  int tables = 0, indexes = 0, footnotes = 0, comments = 0;
+  int tables = 0, indexes = 0, footnotes = 0, comments = 0, charts = 0;
   std::vector<std::pair<std::string, std::string>> redlines;    // type, author
+  std::vector<std::string> changedTexts;                        // the text of each of those
   std::vector<std::pair<std::string, std::string>> paragraphs;  // list label, text
   std::string text;                                             // every paragraph, LF after each
+  std::vector<std::string> tableCells;                          // the body's tables: cell texts joined by |
+  std::vector<int> tableBorders;                                // the width of each one's first cell's top border
+  std::vector<unsigned> shapeFills;                             // RGB of each drawn shape filled with a colour
+  std::map<std::string, std::string> bookmarks;                 // name, text
 };
 Contents Inspect(const fs::path& document);
 
