@@ -9,6 +9,7 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Document {
   bool pageStarts = false;     // what is pasted next begins a new page
   bool recordingStopped = false;
   css::uno::Reference<css::container::XNameContainer> lists;  // its list styles, at first use
+  std::map<std::string, css::uno::Reference<css::container::XNameContainer>> families;  // style families, at first use
   std::vector<Revision> revisions;
   // What the .docx writer needs of a copied Word document beyond its body (its theme,
   // its table styles), read before the copy; a result notes that it took the Word
@@ -62,6 +64,8 @@ const css::uno::Reference<css::text::XText>& Body(Document& doc);
 const css::uno::Reference<css::text::XTextViewCursor>& ViewCursor(Document& doc);
 // A text cursor at the end of the body (as body->getEnd() would make a new one).
 const css::uno::Reference<css::text::XParagraphCursor>& End(Document& doc);
+// A family of its styles ("ParagraphStyles", "CharacterStyles", "PageStyles").
+const css::uno::Reference<css::container::XNameContainer>& StyleFamily(Document& doc, const char* name);
 // Edits of our own in a document that records changes would become changes.
 void StopRecording(Document& doc);
 

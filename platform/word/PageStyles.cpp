@@ -20,11 +20,6 @@
 namespace word {
 namespace {
 
-Reference<css::container::XNameContainer> PageFamily(Document& doc) {
-  Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
-  return Reference<css::container::XNameContainer>(families->getStyleFamilies()->getByName("PageStyles"),
-                                                   UNO_QUERY_THROW);
-}
 
 // The office's own page styles, alike in every document.
 bool BuiltIn(const OUString& name) {
@@ -134,16 +129,26 @@ OUString PageStyles::NameApart(Document& doc, Document& target, const std::strin
     doc.held.push_back(first);
     OUString start;
     first->getPropertyValue("PageDescName") >>= start;
-    const auto all = PageFamily(doc)->getElementNames();
+    const auto all = StyleFamily(doc, "PageStyles")->getElementNames();
     known = documents_.insert_or_assign(key, Known{start.isEmpty() ? OUString("Standard") : start,
                                                    std::any_of(all.begin(), all.end(), [](const OUString& n) { return !BuiltIn(n); })}).first;
   }
   if (!firstPage && !known->second.ownStyles) return {};
   const OUString start = known->second.start;
-  const auto pages = PageFamily(doc);
+  const auto pages = StyleFamily(doc, "PageStyles");
+  // The same copies as an earlier document of the same content made (and its paste
+  // brought into the target): here they are only names, the paste keeps the target's.
+  auto earlier = made_.find({key, start});
+  auto reuse = [&] {
+    Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
+    for (const auto& made : earlier->second)
+      pages->insertByName(made.copy, css::uno::Any(factory->createInstance("com.sun.star.style.PageStyle")));
+    return earlier->second.front().copy;
+  };
+  if (firstPage && !known->second.ownStyles && earlier != made_.end()) return reuse();
   const auto names = pages->getElementNames();
   if (targetNames_.empty()) {
-    const auto there = PageFamily(target)->getElementNames();
+    const auto there = StyleFamily(target, "PageStyles")->getElementNames();
     targetNames_.insert(there.begin(), there.end());
   }
   std::set<OUString> taken(targetNames_);
@@ -163,23 +168,9 @@ OUString PageStyles::NameApart(Document& doc, Document& target, const std::strin
   }
 
   if (!firstPage) return {};
-  // The built-in ones its first page begins, as copies: the same copies as an earlier
-  // document of the same content made, where the target has them (the copies here are
-  // then only names, the paste keeps the target's).
+  // The built-in ones its first page begins, as copies.
   if (!BuiltIn(start)) return start;
-  auto earlier = made_.find({key, start});
-  if (earlier != made_.end()) {
-    const auto targetPages = PageFamily(target);
-    bool there = true;
-    for (const auto& made : earlier->second)
-      there = there && targetPages->hasByName(made.copy) && !pages->hasByName(made.copy);
-    if (there) {
-      Reference<css::lang::XMultiServiceFactory> factory(doc.model, UNO_QUERY_THROW);
-      for (const auto& made : earlier->second)
-        pages->insertByName(made.copy, css::uno::Any(factory->createInstance("com.sun.star.style.PageStyle")));
-      return earlier->second.front().copy;
-    }
-  }
+  if (earlier != made_.end()) return reuse();
   std::vector<Made> copies;
   for (OUString name = start; BuiltIn(name);) {
     if (std::any_of(copies.begin(), copies.end(), [&](const Made& m) { return m.original == name; })) break;
@@ -210,7 +201,7 @@ void SetFirstPageStyle(Document& doc, const OUString& name) {
 }
 
 void PageStyles::AllLandscape(Document& doc) {
-  const auto pages = PageFamily(doc);
+  const auto pages = StyleFamily(doc, "PageStyles");
   const auto names = pages->getElementNames();
   for (const auto& name : names) {
     Reference<css::style::XStyle> style(pages->getByName(name), UNO_QUERY_THROW);
@@ -227,7 +218,7 @@ void PageStyles::AllLandscape(Document& doc) {
 }
 
 void PageStyles::ReadyForWordFile(Document& doc) {
-  const auto pages = PageFamily(doc);
+  const auto pages = StyleFamily(doc, "PageStyles");
   const OUString names[] = {"FirstIsShared", "FollowStyle", "FooterIsOn", "FooterIsShared", "HeaderIsOn",
                             "HeaderIsShared"};
   struct Page {

@@ -18,11 +18,6 @@
 namespace word {
 namespace {
 
-Reference<css::container::XNameContainer> Family(Document& doc, const char* name) {
-  Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
-  return Reference<css::container::XNameContainer>(families->getStyleFamilies()->getByName(OUString::createFromAscii(name)),
-                                                   UNO_QUERY_THROW);
-}
 
 // The office's own character styles, alike in every document: a document's definition
 // of one of these can't be carried apart (no call moves text to another character style).
@@ -100,7 +95,7 @@ Styles::Analysis Styles::Analyse(Document& doc) {
   Analysis analysis;
   // The office lists the styles a document has first, then the ones it could make:
   // the first one it hasn't ends the search. (A few questions instead of hundreds.)
-  const auto paragraphs = Family(doc, "ParagraphStyles");
+  const auto paragraphs = StyleFamily(doc, "ParagraphStyles");
   const auto names = paragraphs->getElementNames();
   const OUString asked[] = {"DisplayName", "IsPhysical"};
   for (const auto& name : names) {
@@ -118,7 +113,7 @@ Styles::Analysis Styles::Analyse(Document& doc) {
     answers[0] >>= used.shown;
     analysis.paragraphs.push_back(std::move(used));
   }
-  for (const auto& name : Family(doc, "CharacterStyles")->getElementNames())
+  for (const auto& name : StyleFamily(doc, "CharacterStyles")->getElementNames())
     if (!BuiltInCharacterStyle(name)) analysis.characters.emplace_back(name, Sequence<css::uno::Any>());
   return analysis;
 }
@@ -128,7 +123,7 @@ const Sequence<css::uno::Any>* Styles::InTarget(Document& target, const OUString
   auto known = target_.find(name);
   if (known == target_.end()) {
     std::optional<Sequence<css::uno::Any>> look;
-    const auto paragraphs = Family(target, "ParagraphStyles");
+    const auto paragraphs = StyleFamily(target, "ParagraphStyles");
     if (paragraphs->hasByName(name)) {
       Reference<css::beans::XPropertySet> style(paragraphs->getByName(name), UNO_QUERY_THROW);
       bool physical = false;
@@ -146,7 +141,7 @@ void Styles::SetLook(const Reference<css::beans::XPropertySet>& style, const Seq
                      Document& target) {
   if (!targetDefaults_.hasElements()) {
     // The defaults are what a style of no base and no values of its own has.
-    const auto paragraphs = Family(target, "ParagraphStyles");
+    const auto paragraphs = StyleFamily(target, "ParagraphStyles");
     Reference<css::lang::XMultiServiceFactory> factory(target.model, UNO_QUERY_THROW);
     Reference<css::beans::XPropertySet> probe(factory->createInstance("com.sun.star.style.ParagraphStyle"),
                                               UNO_QUERY_THROW);
@@ -168,7 +163,7 @@ void Styles::SetLook(const Reference<css::beans::XPropertySet>& style, const Seq
 }
 
 OUString Styles::Unused(const OUString& shown, Document& target) {
-  const auto paragraphs = Family(target, "ParagraphStyles");
+  const auto paragraphs = StyleFamily(target, "ParagraphStyles");
   for (;;) {
     OUString candidate = shown + ToOUString(" (" + std::to_string(++copies_) + ")");
     if (!issued_.count(candidate) && !paragraphs->hasByName(candidate)) {
@@ -187,7 +182,7 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
   bool changed = false;
   const Analysis& analysis = cached->second;  // (its character styles' looks are asked as needed)
 
-  const auto paragraphs = Family(doc, "ParagraphStyles");
+  const auto paragraphs = StyleFamily(doc, "ParagraphStyles");
   for (const auto& used : analysis.paragraphs) {
     const auto* there = InTarget(target, used.name);
     if (there && *there == used.values) continue;  // alike: the target's serves
@@ -204,11 +199,12 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
     // The target has one of that name that looks otherwise: a copy under a new name, the
     // same one as an earlier document's copy that looks alike.
     auto& alike = paragraphCopies_[used.name];
-    auto earlier = std::find_if(alike.begin(), alike.end(), [&](const auto& c) { return c.first == used.values; });
-    // (A document of its own with a style of that name keeps it: the copy can't be named so.)
-    const bool made = earlier != alike.end() && !paragraphs->hasByName(earlier->second);
-    const OUString copy = made ? earlier->second : Unused(used.shown, target);
-    if (!made) alike.emplace_back(used.values, copy);
+    auto earlier = std::find_if(alike.begin(), alike.end(), [&](const Copy& c) { return c.values == used.values; });
+    // (A document of other content with a style of that name keeps it: the copy can't be
+    // named so.)
+    const bool made = earlier != alike.end() && (earlier->maker == key || !paragraphs->hasByName(earlier->copy));
+    const OUString copy = made ? earlier->copy : Unused(used.shown, target);
+    if (!made) alike.push_back({used.values, copy, key});
     if (!used.builtIn) {
       Reference<css::container::XNamed>(style, UNO_QUERY_THROW)->setName(copy);
       if (!made) {
@@ -237,8 +233,8 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
     if (!changed) quiet_[key] = names_;
     return;
   }
-  const auto characters = Family(doc, "CharacterStyles");
-  const auto targetCharacters = Family(target, "CharacterStyles");
+  const auto characters = StyleFamily(doc, "CharacterStyles");
+  const auto targetCharacters = StyleFamily(target, "CharacterStyles");
   if (targetCharacterNames_.empty()) {
     const auto names = targetCharacters->getElementNames();
     targetCharacterNames_.insert(names.begin(), names.end());
@@ -260,16 +256,16 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
     if (known->second == values) continue;
     changed = true;
     auto& alike = characterCopies_[name];
-    auto earlier = std::find_if(alike.begin(), alike.end(), [&](const auto& c) { return c.first == values; });
+    auto earlier = std::find_if(alike.begin(), alike.end(), [&](const Copy& c) { return c.values == values; });
     OUString copy;
-    if (earlier != alike.end() && !characters->hasByName(earlier->second)) {
-      copy = earlier->second;
+    if (earlier != alike.end() && (earlier->maker == key || !characters->hasByName(earlier->copy))) {
+      copy = earlier->copy;
     } else {
       for (int n = 2;; ++n) {
         copy = name + ToOUString("_" + std::to_string(n));
         if (!targetCharacters_.count(copy) && !targetCharacterNames_.count(copy) && !characters->hasByName(copy)) break;
       }
-      alike.emplace_back(values, copy);
+      alike.push_back({values, copy, key});
       targetCharacters_[copy] = values;
       names_ += targetCharacterNames_.insert(copy).second;
     }

@@ -50,8 +50,14 @@ class Styles {
   std::map<OUString, Sequence<css::uno::Any>> targetCharacters_;  // own values, as asked
   std::set<OUString> targetCharacterNames_;  // the target's character styles (and what pastes may have brought)
   std::map<std::string, Analysis> analysed_;  // by file content
-  // The copies made of each style name, with their looks.
-  std::map<OUString, std::vector<std::pair<Sequence<css::uno::Any>, OUString>>> paragraphCopies_, characterCopies_;
+  // The copies made of each style name, with their looks and the content they were made
+  // for.
+  struct Copy {
+    Sequence<css::uno::Any> values;
+    OUString copy;
+    std::string maker;
+  };
+  std::map<OUString, std::vector<Copy>> paragraphCopies_, characterCopies_;
   std::set<OUString> issued_;
   int copies_ = 0;
   // Documents (by content) that needed nothing, and how many style names the target had
