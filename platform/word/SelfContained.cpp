@@ -19,11 +19,11 @@ namespace word {
 // A copy takes each object from the document's storage, by the object's name there.
 // The .docx reader makes a chart's object in memory and stores it elsewhere; only
 // what is missing is stored (a .doc's objects are all there).
-void StoreEmbeddedObjects(Document& doc) {
-  if (!doc.openXml) return;
+bool StoreEmbeddedObjects(Document& doc) {
+  if (!doc.openXml) return false;
   Reference<css::text::XTextEmbeddedObjectsSupplier> supplier(doc.model, UNO_QUERY);
   const auto objects = supplier.is() ? supplier->getEmbeddedObjects() : nullptr;
-  if (!objects.is() || !objects->hasElements()) return;
+  if (!objects.is() || !objects->hasElements()) return false;
   const auto storage = Reference<css::document::XStorageBasedDocument>(doc.model, UNO_QUERY_THROW)->getDocumentStorage();
   const Reference<css::container::XNameAccess> entries(storage, UNO_QUERY_THROW);
   for (const auto& name : objects->getElementNames()) {
@@ -41,6 +41,7 @@ void StoreEmbeddedObjects(Document& doc) {
       // That object stays as the office would copy it.
     }
   }
+  return true;
 }
 
 namespace {
@@ -54,10 +55,12 @@ bool ShowsDocumentProperty(const Sequence<OUString>& services) {
 }  // namespace
 
 // Two round trips a field, asked only of a document that has fields.
-void FixPropertyFields(Document& doc) {
+bool FixPropertyFields(Document& doc) {
   Reference<css::text::XTextFieldsSupplier> supplier(doc.model, UNO_QUERY);
   const auto fields = supplier.is() ? supplier->getTextFields()->createEnumeration() : nullptr;
+  bool any = false;
   while (fields.is() && fields->hasMoreElements()) {
+    any = true;
     Reference<css::lang::XServiceInfo> field(fields->nextElement(), UNO_QUERY);
     if (!field.is() || !ShowsDocumentProperty(field->getSupportedServiceNames())) continue;
     doc.held.push_back(field);
@@ -70,6 +73,7 @@ void FixPropertyFields(Document& doc) {
       // One that can't be fixed shows what it would in any case.
     }
   }
+  return any;
 }
 
 }  // namespace word

@@ -82,11 +82,12 @@ bool AddTableStyles(css::beans::PropertyValue& into, const css::uno::Any& copied
 // A document holds one theme: the result has the first one's. A later document's
 // shapes in its theme's colours keep those colours as colours of their own (the .docx
 // writer would name them in the first theme's).
-void OwnColours(Document& doc) {
+bool OwnColours(Document& doc) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   const auto shapes = Reference<css::drawing::XDrawPageSupplier>(doc.model, UNO_QUERY_THROW)->getDrawPage();  // (a text's one page)
 #pragma GCC diagnostic pop
+  bool any = false;
   for (sal_Int32 i = 0, count = shapes->getCount(); i < count; ++i) {
     Reference<css::beans::XPropertySet> shape(shapes->getByIndex(i), UNO_QUERY);
     Sequence<css::beans::PropertyValue> bag;
@@ -98,10 +99,12 @@ void OwnColours(Document& doc) {
     Entries kept;
     for (const auto& p : bag)
       if (!p.Name.startsWith("SpPrSolidFillSchemeClr") && !p.Name.startsWith("SpPrLnSolidFillSchemeClr")) kept.push_back(p);
-    if (kept.size() != static_cast<size_t>(bag.getLength()))
-      shape->setPropertyValue("InteropGrabBag", css::uno::Any(Sequence<css::beans::PropertyValue>(
-                                                    kept.data(), static_cast<sal_Int32>(kept.size()))));
+    if (kept.size() == static_cast<size_t>(bag.getLength())) continue;
+    shape->setPropertyValue("InteropGrabBag", css::uno::Any(Sequence<css::beans::PropertyValue>(
+                                                  kept.data(), static_cast<sal_Int32>(kept.size()))));
+    any = true;
   }
+  return any;  // whether it had shapes in theme colours
 }
 
 }  // namespace
@@ -109,14 +112,20 @@ void OwnColours(Document& doc) {
 // Only a .docx has these parts; reading them is a round trip that carries much.
 void WordParts::Take(Document& doc) {
   if (doc.openXml) {
-    Sequence<css::beans::PropertyValue> all;
-    Reference<css::beans::XPropertySet>(doc.model, UNO_QUERY_THROW)->getPropertyValue("InteropGrabBag") >>= all;
-    Entries parts;
-    for (const auto& p : all)
-      if (Carried(p.Name) && !Empty(p.Value)) parts.push_back(p);
-    doc.wordParts = Sequence<css::beans::PropertyValue>(parts.data(), static_cast<sal_Int32>(parts.size()));
-    if (Find(parts, "OOXTheme") != parts.end()) {
-      if (themeSeen_) OwnColours(doc);
+    // (The same file's content has the same parts, and the same shapes.)
+    auto known = taken_.find(doc.content);
+    if (known == taken_.end()) {
+      Sequence<css::beans::PropertyValue> all;
+      Reference<css::beans::XPropertySet>(doc.model, UNO_QUERY_THROW)->getPropertyValue("InteropGrabBag") >>= all;
+      Entries parts;
+      for (const auto& p : all)
+        if (Carried(p.Name) && !Empty(p.Value)) parts.push_back(p);
+      known = taken_.emplace(doc.content, Taken{Sequence<css::beans::PropertyValue>(parts.data(), static_cast<sal_Int32>(parts.size())),
+                                                Find(parts, "OOXTheme") != parts.end(), true}).first;
+    }
+    doc.wordParts = known->second.parts;
+    if (known->second.theme) {
+      if (themeSeen_ && known->second.themedShapes) known->second.themedShapes = OwnColours(doc);
       themeSeen_ = true;
     }
   }

@@ -2,6 +2,9 @@
 // What a Word document's body leans on outside it, which a copy leaves behind: the
 // layout settings the office reads Word documents with, and the theme and table
 // styles its .docx writer names instead of writing out.
+#include <map>
+#include <string>
+
 #include "platform/word/Document.h"
 
 namespace word {
@@ -23,6 +26,12 @@ class WordParts {
   Sequence<css::uno::Any> layout_;  // in the order of the names asked
   bool layoutRead_ = false;
   bool themeSeen_ = false;  // the session's results have a theme: later ones can't be theirs
+  struct Taken {
+    Sequence<css::beans::PropertyValue> parts;
+    bool theme;         // among them
+    bool themedShapes;  // shapes in theme colours (as far as known)
+  };
+  std::map<std::string, Taken> taken_;  // by file content
 };
 
 }  // namespace word

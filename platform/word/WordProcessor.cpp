@@ -73,6 +73,10 @@ struct WordProcessor::Impl {
   WordParts wordParts;
   PageStyles pageStyles;
   Styles styles;
+  struct Lacking {
+    bool objects = false, fields = false;
+  };
+  std::map<std::string, Lacking> lacking;  // by file content
   // What the last copy took. A whole document opened from a file is copied when it is
   // pasted, once it is known where it goes: the first one pasted into a new document
   // nothing was done to becomes that document (nothing to copy, and it keeps all that
@@ -325,8 +329,10 @@ struct WordProcessor::Impl {
     OpenBothEnds(doc);
     revisionMarks.Mark(doc);
     lists.NumberHeadings(doc);
-    StoreEmbeddedObjects(doc);
-    FixPropertyFields(doc);
+    // What a file's content lacks, it lacks again: not asked twice.
+    auto& lacks = lacking[doc.content];
+    if (!lacks.objects) lacks.objects = !StoreEmbeddedObjects(doc);
+    if (!lacks.fields) lacks.fields = !FixPropertyFields(doc);
     wordParts.Take(doc);
   }
 
