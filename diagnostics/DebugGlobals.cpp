@@ -9,7 +9,6 @@
 #include "platform/framework/Dictionary.h"
 #include "platform/framework/HTTPSocket.h"
 #include "platform/settings/Settings.h"
-#include "shell/App.h"
 
 namespace DebugGlobals {
 
@@ -24,6 +23,7 @@ bool Is(const RuntimeException& e) {
 
 std::string FirstLine(const RuntimeException& e, const std::string& location) {
   // Tested in this order; a derived class takes the text of the first class it belongs to.
+  // Misspellings and all ("Excption", "IllegaCast", "Notrunning", "A Unsupported"), as reports have always read.
   if (Is<TypeMismatchException>(e)) return "A TypeMismatchExcption was raised in " + location;
   if (Is<NilObjectException>(e)) return "A NilObjectException was raised in " + location;
   if (Is<IllegalCastException>(e)) return "An IllegaCastException was raised in " + location;
@@ -62,7 +62,7 @@ std::string BuildReport(const RuntimeException& e, const std::string& location) 
 }
 
 std::string VersionText() {
-  auto app = App();
+  auto app = Application::Registered();
   std::string v = Str(app->MajorVersion) + "." + Str(app->MinorVersion) + "." + Str(app->BugVersion) + "." +
                   Str(app->NonReleaseVersion);
   switch (app->StageCode) {
@@ -76,7 +76,7 @@ std::string VersionText() {
 
 void LogMessage(const std::string& report) {
   Dictionary form;
-  std::string appName = App()->ExecutableFile()->Name();
+  std::string appName = Application::Registered()->ExecutableFile()->Name();
   std::string version = VersionText();
   try {
     form.Value("app", appName);

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/framework/Application.h"
 #include "platform/framework/Date.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/FolderItem.h"
 #include "platform/framework/HTTPGet.h"
 #include "platform/settings/Settings.h"
-#include "shell/App.h"
 #include "shell/modApplicationSupport.h"
 
 namespace {
@@ -111,7 +111,7 @@ void UpdateCheck(bool automatic) {
   VersionAnswer answer = VersionQuery();
   if (answer.name.empty() || answer.version.empty()) return;
 
-  auto app = App();
+  auto app = Application::Registered();
   std::string running = Str(app->MajorVersion) + "." + Str(app->MinorVersion) + "." + Str(app->BugVersion);
   if (answer.version == running) {
     if (!automatic)

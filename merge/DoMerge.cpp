@@ -85,7 +85,7 @@ void frmMain::DoMerge() {
       dialog.InitialDirectory = SpecialFolder::Desktop();
       dialog.PromptText = "Enter a filename";
       dialog.SuggestedFileName = "Merged File.doc";
-      dialog.Title = "Save Foliaryd File";
+      dialog.Title = "Save Foliaryd File";  // sic: the dialog's title as it has always read
       dialog.Filter = FileTypes::WordDocument()->Name;
       Ref<FolderItem> output = dialog.ShowModalWithin(this);
 
@@ -129,12 +129,14 @@ void frmMain::DoMerge() {
         lblStatus()->Refresh();
         MouseCursor(::MouseCursor::StandardPointer);
 
-        // Made when the script ran to its end and the file at the path is a new one.
+        // Made when the file at the path is a new one, whatever the error code: a
+        // command after the save (closing the new document, quitting) may still fail.
         const FileStamp after = StampOf(*output);
-        const bool created = errorCode == 0 && after.exists && after != before;
+        const bool created = after.exists && after != before;
         if (QuitRequestedCode() != -1) {
           // The program is quitting: nothing more to ask.
         } else if (created) {
+          // Two blanks after "merged.", as the text has always had them.
           if (Globals::QuestionBox("New File Was Created",
                                    "The documents have been merged.  Would you like to open the new document?") == 0)
             output->Launch(true);

@@ -4,7 +4,7 @@
 
 namespace {
 
-// The fixed lines are kept in Base64 and decoded as they are appended.
+// Kept in Base64, as the program has always kept them, and decoded as appended.
 const char kTellWord[] = "dGVsbCBhcHBsaWNhdGlvbiAiTWljcm9zb2Z0IFdvcmQi";  // tell application "Microsoft Word"
 const char kActivate[] = "YWN0aXZhdGU=";                                  // activate
 const char kSetNewPath[] = "c2V0IG5ld1BhdGggdG8gIg==";                    // set newPath to "

@@ -4,7 +4,8 @@
 
 namespace {
 
-struct ItemSpec {
+// A row of the table of items below.
+struct ItemRow {
   Ref<ToolButton> Toolbar1::*property;
   const char* name;
   int style;
@@ -17,7 +18,7 @@ struct ItemSpec {
 }  // namespace
 
 Toolbar1::Toolbar1() {
-  const ItemSpec items[] = {
+  const ItemRow items[] = {
       {&Toolbar1::tbAdd, "tbAdd", ToolButton::ToolStylePushButton, true, "Add Doc", "Add a document to the list",
        ::Open},
       {&Toolbar1::tbMerge, "tbMerge", ToolButton::ToolStylePushButton, false, "Merge Docs", "Merge the docs together",
@@ -36,16 +37,16 @@ Toolbar1::Toolbar1() {
       {&Toolbar1::tbSettings, "tbSettings", ToolButton::ToolStyleDropDown, true, "Settings", "Choose merge settings",
        ::Settings},
   };
-  for (const auto& spec : items) {
+  for (const auto& row : items) {
     auto button = New<ToolButton>();
-    this->*spec.property = button;
-    button->Name(spec.name);
-    button->Style(spec.style);
-    button->Enabled(spec.enabled);
-    button->Caption(spec.caption);
-    button->HelpTag(spec.helpTag);
+    this->*row.property = button;
+    button->Name(row.name);
+    button->Style(row.style);
+    button->Enabled(row.enabled);
+    button->Caption(row.caption);
+    button->HelpTag(row.helpTag);
     // A missing picture leaves the button without an icon.
-    if (spec.icon) button->Icon(spec.icon());
+    if (row.icon) button->Icon(row.icon());
     Append(button);
   }
 }

@@ -6,9 +6,9 @@
 
 #include "diagnostics/DebugGlobals.h"
 #include "merge/ToolbarExtensions.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/FolderItem.h"
-#include "shell/App.h"
 #include "shell/FileTypes.h"
 #include "shell/Globals.h"
 #include "shell/MenuBar1.h"
@@ -179,7 +179,7 @@ void frmMain::Event_Open() {
     lst()->Heading(0, "Document List");
     RefillListbox();
     iOrder = -1;
-    App()->AutoQuit(true);
+    Application::Registered()->AutoQuit(true);
   });
 }
 
@@ -228,6 +228,7 @@ void frmMain::RefillListbox() {
 }
 
 void frmMain::AddDoc() {
+  // "AdDoc", not "AddDoc": the label reports have always carried for this method.
   CatchAll("frmMain.Methods.AdDoc", [&] {
     OpenDialog dialog;
     dialog.InitialDirectory = SpecialFolder::Documents();

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libreoffice-writer libreoffice-dev
   fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
-  poppler-utils xvfb xauth xdg-utils x11-utils
+  poppler-utils xvfb xauth xdg-utils x11-utils libxcb1-dev
 )
 
 missing=()

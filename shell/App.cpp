@@ -26,6 +26,12 @@ void StartUp() {
   app->AddMenuHandler("HelpCheckforupdate", [raw] { return raw->_HelpCheckforupdate_Action(); });
 }
 
+void ShutDown() {
+  Globals::Release();
+  FileTypes::Release();
+  MenuBar1Release();
+}
+
 // ---------------------------------------------------------------------------
 custTimer::custTimer() {
   CatchAll("custTimer.Methods.Constructor", [&] {
@@ -58,7 +64,7 @@ void App::Event_Open() {
       if (Globals::g_bAutoCheckForUpdates) UpdateCheck(true);
       ourTimer = New<custTimer>();
       ourTimer->Mode(0);  // nothing to refresh before the main window exists
-      auto marker = modApplicationSupport::UserApplicationSupport()->Child("QK2xAgreed");
+      auto marker = modApplicationSupport::UserApplicationSupport()->Child(frmEULA::kAgreedMarker);
       if (!marker->Exists()) frmEULA()->ShowModal();
     } else {
       Globals::m_bQuitting = true;

@@ -43,3 +43,5 @@ Ref<class App> App();
 // The start-up routine: file types, the application object with its menu bar, and
 // the update-check menu handler.
 void StartUp();
+// Lets go of the module globals once the event loop has ended.
+void ShutDown();

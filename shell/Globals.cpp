@@ -1,9 +1,7 @@
 #include "shell/Globals.h"
 
 #include "diagnostics/DebugGlobals.h"
-#include "merge/frmMain.h"
 #include "platform/framework/Dialogs.h"
-#include "shell/App.h"
 
 namespace Globals {
 
@@ -30,8 +28,9 @@ void MessageBox(const std::string& message, const std::string& explanation) {
 }
 
 int QuestionBox(const std::string& message, const std::string& explanation) {
-  // Starts at "No": a question that could not be asked is never taken as consent.
-  int result = 1;
+  // A question that failed (reported by the catch-all) counts as "Yes", 0: the
+  // callers go on as they always have.
+  int result = 0;
   CatchAll("Globals.Methods.QuestionBox", [&] {
     MessageDialog d;
     d.ActionButton.Default = true;
@@ -51,10 +50,8 @@ int QuestionBox(const std::string& message, const std::string& explanation) {
   return result;
 }
 
-void ResetForTesting() {
+void Release() {
   aFolderItems = Array<Ref<FolderItem>>(0);
-  g_bAutoCheckForUpdates = true;
-  m_bQuitting = false;
   g_TmrQuit = nullptr;
   g_winMain = nullptr;
 }

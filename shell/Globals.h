@@ -20,10 +20,11 @@ extern Ref<frmMain> g_winMain;
 
 // A modal alert: the message as headline, the explanation below, one "OK" button.
 void MessageBox(const std::string& message, const std::string& explanation);
-// A modal question: 0 for "Yes", 1 for "No" or Escape.
+// A modal question: 0 for "Yes", 1 for "No" or Escape; 0 also when the dialog fails.
 int QuestionBox(const std::string& message, const std::string& explanation);
 
-// Back to the state at start (tests).
-void ResetForTesting();
+// Lets go of the list, the quit timer and the main window: the program calls it as
+// it ends, while the framework still exists.
+void Release();
 
 }  // namespace Globals

@@ -4,7 +4,8 @@ namespace {
 
 Ref<class MenuBar1> _implicitInstance;
 
-struct ItemSpec {
+// A row of the table of items below.
+struct ItemRow {
   enum Kind { Item, Quit, AppleMenu } kind;
   const char* name;
   const char* text;
@@ -13,24 +14,24 @@ struct ItemSpec {
 };
 
 // One menu: the menu item appended to the bar, then its items looked up by name.
-void BuildMenu(MenuBar& bar, const char* name, const char* text, std::initializer_list<ItemSpec> items) {
+void BuildMenu(MenuBar& bar, const char* name, const char* text, std::initializer_list<ItemRow> items) {
   auto menu = New<MenuItem>();
   menu->Name(name);
   menu->AutoEnable(true);
   menu->Text(text);
   menu->KeyboardShortcut("");
   bar.Append(menu);
-  for (const auto& spec : items) {
+  for (const auto& row : items) {
     Ref<MenuItem> item;
-    switch (spec.kind) {
-      case ItemSpec::Quit: item = New<QuitMenuItem>(); break;
-      case ItemSpec::AppleMenu: item = New<AppleMenuItem>(); break;
+    switch (row.kind) {
+      case ItemRow::Quit: item = New<QuitMenuItem>(); break;
+      case ItemRow::AppleMenu: item = New<AppleMenuItem>(); break;
       default: item = New<MenuItem>();
     }
-    item->Name(spec.name);
-    item->AutoEnable(spec.autoEnable);
-    item->Text(spec.text);
-    if (spec.shortcut) item->KeyboardShortcut(spec.shortcut);
+    item->Name(row.name);
+    item->AutoEnable(row.autoEnable);
+    item->Text(row.text);
+    if (row.shortcut) item->KeyboardShortcut(row.shortcut);
     bar.Child(name)->Append(item);
   }
 }
@@ -43,25 +44,26 @@ MenuBar1::MenuBar1() {
   HelpMenu();
 }
 
+// "Cmd+Cmd+Q" as the menu has always been defined; the framework reads it as Ctrl+Q.
 void MenuBar1::FileMenu() {
-  BuildMenu(*this, "FileMenu", "&File", {{ItemSpec::Quit, "FileQuit", "Quit", "Cmd+Cmd+Q", true}});
+  BuildMenu(*this, "FileMenu", "&File", {{ItemRow::Quit, "FileQuit", "Quit", "Cmd+Cmd+Q", true}});
 }
 
 void MenuBar1::EditMenu() {
   BuildMenu(*this, "EditMenu", "&Edit",
-            {{ItemSpec::Item, "EditUndo", "Undo", "Cmd+Z", true},
-             {ItemSpec::Item, "UntitledMenu1", "-", nullptr, true},
-             {ItemSpec::Item, "EditCut", "Cut", "Cmd+X", true},
-             {ItemSpec::Item, "EditCopy", "Copy", "Cmd+C", true},
-             {ItemSpec::Item, "EditPaste", "Paste", "Cmd+V", true},
-             {ItemSpec::Item, "EditClear", "Clear", nullptr, true}});
+            {{ItemRow::Item, "EditUndo", "Undo", "Cmd+Z", true},
+             {ItemRow::Item, "UntitledMenu1", "-", nullptr, true},
+             {ItemRow::Item, "EditCut", "Cut", "Cmd+X", true},
+             {ItemRow::Item, "EditCopy", "Copy", "Cmd+C", true},
+             {ItemRow::Item, "EditPaste", "Paste", "Cmd+V", true},
+             {ItemRow::Item, "EditClear", "Clear", nullptr, true}});
 }
 
 void MenuBar1::HelpMenu() {
   BuildMenu(*this, "HelpMenu", "&Help",
-            {{ItemSpec::Item, "HelpCheckforupdate", "Check for &update...", "Cmd+U", true},
-             {ItemSpec::Item, "UntitledMenu0", "-", nullptr, false},
-             {ItemSpec::AppleMenu, "AppleAboutFoliary", "&About Foliary...", nullptr, true}});
+            {{ItemRow::Item, "HelpCheckforupdate", "Check for &update...", "Cmd+U", true},
+             {ItemRow::Item, "UntitledMenu0", "-", nullptr, false},
+             {ItemRow::AppleMenu, "AppleAboutFoliary", "&About Foliary...", nullptr, true}});
 }
 
 Ref<class MenuBar1> MenuBar1() {

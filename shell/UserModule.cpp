@@ -1,9 +1,9 @@
 #include "shell/UserModule.h"
 
 #include "platform/framework/AddressBook.h"
+#include "platform/framework/Application.h"
 #include "platform/framework/Date.h"
 #include "platform/framework/Dialogs.h"
-#include "shell/App.h"
 
 namespace UserModule {
 
@@ -18,11 +18,11 @@ void BirthdayCheck() {
   auto today = New<Date>();
   // A card with no name at all has no field: the nil raises, and the Open event reports it.
   auto firstNameField = me->FirstName();
-  if (firstNameField->Count() == 0) return;
+  if (firstNameField->Count() == 0) return;  // a name too long to show
   std::string firstName = firstNameField->Value(0);
   if (born->Month() == today->Month() && born->Day() == today->Day())
-    MsgBox("Happy Birthday " + firstName + "! Thank you for using " + App()->ExecutableFile()->Name() +
-           " on your birthday.");
+    MsgBox("Happy Birthday " + firstName + "! Thank you for using " +
+           Application::Registered()->ExecutableFile()->Name() + " on your birthday.");
 }
 
 }  // namespace UserModule

@@ -44,8 +44,10 @@ const char* const frmEULA::kAgreementText =
 
 #undef NBSP
 
+const char* const frmEULA::kAgreedMarker = "QK2xAgreed";
+
 namespace {
-// "Agreement" and its explanation, decoded only when shown.
+// "Agreement" and its explanation, in Base64 as ever, decoded only when shown.
 const char* const kFailureHeadline = "QWdyZWVtZW50";
 const char* const kFailureExplanation =
     "WW91IHdpbGwgbmVlZCB0byBtb3ZlIHRoZSBwcm9ncmFtIHRvIGEgd3JpdGFibGUgZHJpdmUgYmVmb3JlIHRoaXMgd2luZG93IHdpbGwgc3RvcCBh"
@@ -118,7 +120,7 @@ void frmEULA::btnDisagree_Action(PushButton&) {
 void frmEULA::btnAgree_Action(PushButton&) {
   try {
     Close();
-    auto marker = modApplicationSupport::UserApplicationSupport()->Child("QK2xAgreed");
+    auto marker = modApplicationSupport::UserApplicationSupport()->Child(kAgreedMarker);
     if (marker->Exists()) marker->Delete();
     auto out = marker->CreateTextFile();
     out->WriteLine("agreed");

@@ -13,6 +13,8 @@ class frmEULA : public Window {
 
   // The agreement as stored: 34 lines, each ended by CR.
   static const char* const kAgreementText;
+  // The file in the support folder that says the user has agreed.
+  static const char* const kAgreedMarker;
 
  protected:
   void Layout() override;

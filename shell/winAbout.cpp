@@ -1,6 +1,6 @@
 #include "shell/winAbout.h"
 
-#include "shell/App.h"
+#include "platform/framework/Application.h"
 #include "shell/Pictures.h"
 
 const char* const winAbout::kRightsNotice =
@@ -62,7 +62,7 @@ void winAbout::_CreateControls0() {
 }
 
 void winAbout::Event_Open() {
-  auto app = App();
+  auto app = Application::Registered();
   lblVersion()->Text("Version " + Str(app->MajorVersion) + "." + Str(app->MinorVersion) + "." +
                      Str(app->BugVersion) + " (" + Str(app->NonReleaseVersion) + ")");
 }

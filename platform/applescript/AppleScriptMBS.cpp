@@ -38,5 +38,10 @@ void AppleScriptMBS::Execute() {
   } catch (const std::exception& e) {
     Lasterror = -2700;  // AppleScript's "unknown error"
     LasterrorMessage = e.what();
+  } catch (...) {
+    // Not even a standard exception (one of the office's own): still an error
+    // number, never an exception out of the runner.
+    Lasterror = -2700;
+    LasterrorMessage = "Unknown error.";
   }
 }

@@ -141,16 +141,17 @@ Ref<AddressBookData> AddressBookContact::Birthday() const {
 
 Ref<AddressBookData> AddressBookContact::FirstName() const {
   if (!hasN_ && !hasFN_) return nullptr;
-  auto usable = [](const std::string& name) { return !name.empty() && name.size() <= kMaxFirstNameBytes; };
-  std::string name = givenName_;
-  if (!usable(name)) {
-    name.clear();
-    std::istringstream words(formattedName_);
-    words >> name;
+  std::string formattedFirst;
+  std::istringstream words(formattedName_);
+  words >> formattedFirst;
+  bool absurd = false;
+  for (const std::string& name : {givenName_, formattedFirst}) {
+    if (name.size() > kMaxFirstNameBytes) absurd = true;
+    else if (!name.empty()) return New<AddressBookData>(std::vector<std::string>{name});
   }
-  // A blank name is no name.
-  if (!usable(name)) return New<AddressBookData>();
-  return New<AddressBookData>(std::vector<std::string>{name});
+  if (absurd) return New<AddressBookData>();
+  // Blank: a card that has a name field but nothing in it is greeted without a name.
+  return New<AddressBookData>(std::vector<std::string>{""});
 }
 
 Ref<AddressBookContact> AddressBookContact::Parse(const std::string& text) {

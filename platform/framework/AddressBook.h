@@ -31,8 +31,8 @@ class AddressBookContact {
   // ignored). Nil when the card has no BDAY; no value when BDAY is blank.
   Ref<AddressBookData> Birthday() const;
   // The given name from N (the first of its given names), else the first word of
-  // FN; no value when both are blank (or absurdly long). Nil when the card has
-  // neither field.
+  // FN; the empty text when both are blank; no value when a name is there but
+  // absurdly long. Nil when the card has neither field.
   Ref<AddressBookData> FirstName() const;
 
   // Reads the first card in text; nil when there is no complete card.

@@ -9,7 +9,6 @@
 
 #include "platform/framework/Dialogs.h"
 #include "platform/framework/SingleInstance.h"
-#include "platform/framework/TestSeam.h"
 #include "platform/framework/Window.h"
 
 namespace {
@@ -54,6 +53,7 @@ Application::~Application() = default;
 
 Application* Application::Current() { return g_app.get(); }
 std::shared_ptr<Application> Application::Shared() { return g_app; }
+Ref<Application> Application::Registered() { return Ref<Application>(g_app); }
 void Application::Register(const std::shared_ptr<Application>& app) { g_app = app; }
 void Application::UnregisterForTesting() {
   g_app.reset();
@@ -126,7 +126,6 @@ int RunApplication(int argc, char** argv, const std::function<void()>& startup,
 
   g_quitting = false;
   startup();
-  TestSeam::StartFromEnvironment();
   QTimer::singleShot(0, [documents] {
     TakeLaterLaunches();
     RunGuarded([] {

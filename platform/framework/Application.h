@@ -17,6 +17,8 @@ class Application {
   // The registered application object, or nullptr.
   static Application* Current();
   static std::shared_ptr<Application> Shared();
+  // The same as a reference: using it when there is none raises NilObjectException.
+  static Ref<Application> Registered();
   // Makes app the application object; its events are raised from then on.
   static void Register(const std::shared_ptr<Application>& app);
   static void UnregisterForTesting();

@@ -13,50 +13,14 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/framework/HostPort.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct HostPort {
-  std::string name;
-  std::string port = "80";
-  bool ok = false;
-};
-
 bool IsDigits(const std::string& s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-HostPort SplitHost(const std::string& host) {
-  HostPort hp;
-  std::string port;
-  if (!host.empty() && host[0] == '[') {
-    auto close = host.find(']');
-    if (close == std::string::npos) return hp;
-    hp.name = host.substr(1, close - 1);
-    if (hp.name.empty() || hp.name.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos) return hp;
-    std::string rest = host.substr(close + 1);
-    if (!rest.empty()) {
-      if (rest[0] != ':') return hp;
-      port = rest.substr(1);
-      if (port.empty()) return hp;
-    }
-  } else {
-    auto colon = host.find(':');
-    hp.name = host.substr(0, colon);
-    if (colon != std::string::npos) {
-      port = host.substr(colon + 1);
-      if (port.empty()) return hp;
-    }
-    const char* allowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_";
-    if (hp.name.empty() || hp.name.find_first_not_of(allowed) != std::string::npos) return hp;
-  }
-  if (!port.empty()) {
-    if (!IsDigits(port) || port.size() > 5 || std::stoi(port) < 1 || std::stoi(port) > 65535) return hp;
-    hp.port = port;
-  }
-  hp.ok = true;
-  return hp;
 }
 
 bool UsablePath(const std::string& path) {
@@ -165,7 +129,7 @@ int Connect(const HostPort& hp, Clock::time_point deadline) {
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(hp.name.c_str(), hp.port.c_str(), &hints, &found) != 0) return -1;
+  if (getaddrinfo(hp.name.c_str(), std::to_string(hp.port).c_str(), &hints, &found) != 0) return -1;
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
   for (addrinfo* a = found; a && Clock::now() < deadline; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -215,14 +179,14 @@ HTTPGetResult Run(const HostPort& hp, const std::string& request, Clock::time_po
 }  // namespace
 
 std::string HTTPGetRequest(const std::string& host, const std::string& path) {
-  if (!SplitHost(host).ok || !UsablePath(path)) return {};
+  if (!ParseHostPort(host).ok || !UsablePath(path)) return {};
   return "GET " + path + " HTTP/1.0\r\nHost: " + host + "\r\nAccept: text/plain\r\nConnection: close\r\n\r\n";
 }
 
 HTTPGetResult HTTPGet(const std::string& host, const std::string& path, int timeoutMs, std::size_t maxBytes) {
   std::string request = HTTPGetRequest(host, path);
   if (request.empty() || timeoutMs <= 0) return {};
-  HostPort hp = SplitHost(host);
+  HostPort hp = ParseHostPort(host);
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 
   // The exchange runs beside the caller because a name lookup cannot be given a

@@ -3,12 +3,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "platform/framework/HostPort.h"
+
 namespace {
 
 struct Endpoint {
-  std::string host;       // as written, with ":port" when given
-  std::string hostName;   // without the port
-  uint16_t port = 80;
+  std::string host;  // as written, with ":port" when given
+  HostPort server;
   std::string path = "/";
   bool ok = false;
 };
@@ -21,19 +22,8 @@ Endpoint ParseURL(const std::string& url) {
   auto slash = rest.find('/');
   e.host = rest.substr(0, slash);
   if (slash != std::string::npos) e.path = rest.substr(slash);
-  e.hostName = e.host;
-  auto colon = e.host.rfind(':');
-  if (colon != std::string::npos && e.host.find(']') == std::string::npos) {
-    e.hostName = e.host.substr(0, colon);
-    try {
-      int port = std::stoi(e.host.substr(colon + 1));
-      if (port <= 0 || port > 65535) return e;
-      e.port = static_cast<uint16_t>(port);
-    } catch (...) {
-      return e;
-    }
-  }
-  e.ok = !e.hostName.empty();
+  e.server = ParseHostPort(e.host);
+  e.ok = e.server.ok;
   return e;
 }
 
@@ -52,7 +42,7 @@ class PostJob : public QObject {
       socket_.abort();
       deleteLater();
     });
-    socket_.connectToHost(QString::fromStdString(e.hostName), e.port);
+    socket_.connectToHost(QString::fromStdString(e.server.name), e.server.port);
   }
 
  private:

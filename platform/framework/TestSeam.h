@@ -1,18 +1,7 @@
 #pragma once
 // One seam through which tests answer every modal dialog and see what it showed,
-// and through which the desktop opener (files and web addresses) is observed.
-//
-// In-process tests install a handler. A test that starts the program as a process
-// sets FOLIARY_TEST_SEAM to a step file and FOLIARY_TEST_SEAM_LOG to a log file:
-//   answer <caption>|escape|<path>|cancel   answers the next modal dialog
-//   click <toolbar item name>               clicks that item once it is enabled
-//   choose <drop-down entry text>           chooses an entry of a toolbar drop-down
-//   menu <menu item name>                   chooses a menu item
-//   press <control name>                    presses a push button of a shown window
-//   wait <milliseconds>
-//   waitfor <path>                          waits until that file exists
-//   quit
-// The log gets one line per dialog, window or opener call, fields separated by tabs.
+// and through which opening files and web addresses is observed.
+// A test installs a handler; without one, dialogs and the opener are the real ones.
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,10 +29,7 @@ void Uninstall();
 bool Active();
 // Framework side: hands a dialog to the seam.
 DialogAnswer Ask(const DialogRecord& record);
-// Opens a file or an address with the desktop's opener, unless the seam takes it.
+// Opens a file in its program (opener::Open) or an address in the browser, unless
+// the seam takes it.
 void OpenWithDesktop(const std::string& target, bool isURL);
-// Logs a window that the seam should know about (for process tests).
-void NoteWindow(const std::string& kind, const std::string& title);
-// Starts the step runner when FOLIARY_TEST_SEAM names a step file.
-void StartFromEnvironment();
 }  // namespace TestSeam

@@ -21,7 +21,6 @@
 
 #include "platform/framework/Application.h"
 #include "platform/framework/Menu.h"
-#include "platform/framework/TestSeam.h"
 #include "platform/framework/WindowHost.h"
 
 namespace {
@@ -68,6 +67,11 @@ WindowHost::WindowHost(Window* owner) : owner_(owner), content_(new ContentArea(
   setCentralWidget(content_);
   setAttribute(Qt::WA_DeleteOnClose, false);
   setProperty("foliaryWindow", true);
+  // Five seconds of checks after each show.
+  frameWatch_.callOnTimeout(this, [this] {
+    if (!isVisible() || ++frameChecks_ > 100) frameWatch_.stop();
+    else if (windowHandle() && windowHandle()->frameMargins() != fittedFrame) owner_->KeepOnScreen();
+  });
 }
 
 void WindowHost::SetContentSize(int w, int h) {
@@ -87,6 +91,11 @@ void WindowHost::SetContentSize(int w, int h) {
 bool WindowHost::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) owner_->NoteRaised();
   return QMainWindow::event(e);
+}
+
+void WindowHost::WatchFrame() {
+  frameChecks_ = 0;
+  frameWatch_.start(50);
 }
 
 void WindowHost::closeEvent(QCloseEvent* event) {
@@ -484,11 +493,13 @@ void Window::ApplyPlacement() {
 
 // Bounds kept from another screen (one unplugged since, or a damaged preferences
 // file) would open the window out of reach, or huge: it comes onto the screen that
-// holds most of it (else the main one), no larger than that screen's free area.
+// holds most of it (else the main one), frame and all no larger than that screen's
+// free area. Run again when the frame becomes known (WindowHost::WatchFrame).
 void Window::KeepOnScreen() {
   // The native window, made now, knows its frame where the platform tells it early.
   host_->winId();
   const QMargins frame = host_->windowHandle() ? host_->windowHandle()->frameMargins() : QMargins();
+  host_->fittedFrame = frame;
   const QRect bounds = host_->geometry().marginsAdded(frame);
   QScreen* screen = nullptr;
   qint64 most = 0;
@@ -518,9 +529,10 @@ void Window::KeepOnScreen() {
 void Window::Show() {
   if (!open_) return;
   ApplyPlacement();
-  if (!host_->isVisible()) KeepOnScreen();
-  TestSeam::NoteWindow("Window", Title());
+  const bool shown = host_->isVisible();
+  if (!shown) KeepOnScreen();
   host_->show();
+  if (!shown) host_->WatchFrame();
   host_->raise();
   NoteRaised();
   host_->activateWindow();

@@ -1,6 +1,7 @@
 #pragma once
 // Qt side of a framework window (framework-internal).
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
 
 class Window;
@@ -30,6 +31,12 @@ class WindowHost : public QMainWindow {
   // Resizes the window so that its content area is w x h.
   void SetContentSize(int w, int h);
   bool closedByFramework = false;
+  // The frame the last fit onto the screen counted.
+  QMargins fittedFrame;
+  // A window manager frames a window once it is shown, at a time of its own, and says
+  // nothing when the frame leaves the window where it was: for a while after a show,
+  // a frame other than the one counted fits the window onto the screen again.
+  void WatchFrame();
 
  protected:
   bool event(QEvent* event) override;
@@ -38,6 +45,8 @@ class WindowHost : public QMainWindow {
  private:
   Window* owner_;
   ContentArea* content_;
+  QTimer frameWatch_;
+  int frameChecks_ = 0;
 };
 
 // The framework window shown by a Qt window, or nullptr.

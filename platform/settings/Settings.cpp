@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace settings {
 namespace {
@@ -29,6 +30,21 @@ std::filesystem::path ApplicationsFolder() {
   std::string v = Env("FOLIARY_APPLICATIONS");
   if (!v.empty()) return v;
   return BundleFolder() / "Applications";
+}
+
+std::filesystem::path OfficeProgramFolder() {
+  std::filesystem::path program = "/usr/lib/libreoffice/program";
+  // The first bundle there is the word processor's, whatever its file says.
+  for (const char* office : {"Microsoft Office 2011", "Microsoft Office 2008"}) {
+    auto bundle = ApplicationsFolder() / office / "Microsoft Word.app";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(bundle, ec)) continue;
+    std::ifstream conf(bundle / "Contents" / "Resources" / "office.conf");
+    for (std::string line; std::getline(conf, line);)
+      if (line.rfind("program=", 0) == 0) program = line.substr(8);
+    break;
+  }
+  return program;
 }
 
 std::string CrashLogURL() {

@@ -14,6 +14,9 @@ std::filesystem::path ExecutablePath();
 // The bundle folder: the parent of the folder that holds the executable.
 std::filesystem::path BundleFolder();
 std::filesystem::path ApplicationsFolder();
+// The office the word processor runs on, as its bundle in the Applications folder
+// names it (program= in Contents/Resources/office.conf), else LibreOffice's own folder.
+std::filesystem::path OfficeProgramFolder();
 std::string CrashLogURL();
 std::string WebHost();
 std::filesystem::path VCardPath();

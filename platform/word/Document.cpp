@@ -2,6 +2,7 @@
 #include "platform/word/Document.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 
@@ -22,6 +23,15 @@ const Reference<css::text::XParagraphCursor>& End(Document& doc) {
   if (!doc.end.is()) doc.end.set(Body(doc)->createTextCursor(), UNO_QUERY_THROW);
   doc.end->gotoEnd(false);
   return doc.end;
+}
+
+const Reference<css::container::XNameContainer>& StyleFamily(Document& doc, const char* name) {
+  auto& family = doc.families[name];
+  if (!family.is()) {
+    Reference<css::style::XStyleFamiliesSupplier> families(doc.model, UNO_QUERY_THROW);
+    family.set(families->getStyleFamilies()->getByName(OUString::createFromAscii(name)), UNO_QUERY_THROW);
+  }
+  return family;
 }
 
 void StopRecording(Document& doc) {

@@ -27,6 +27,10 @@ bool IsWordFilter(const std::string& filter) {
   return word.count(filter) > 0;
 }
 
+bool IsOpenXmlFilter(const std::string& filter) {
+  return IsWordFilter(filter) && (filter.find("2007 XML") != std::string::npos || filter.rfind("Office Open XML", 0) == 0);
+}
+
 const char* SaveFilter(const std::filesystem::path& path) {
   std::string ext = Lower(path.extension().string());
   if (ext == ".docx") return "MS Word 2007 XML";

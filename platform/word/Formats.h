@@ -16,6 +16,8 @@ namespace css = com::sun::star;
 // The formats a Word document may come in; everything else is refused, also when the
 // office could open it (RTF, plain text, other word processors' files).
 bool IsWordFilter(const std::string& filter);
+// Of those, Word 2007 and later's own (.docx, .dotx).
+bool IsOpenXmlFilter(const std::string& filter);
 
 // The filter that writes the format a file name asks for; Word 97-2003 for any other.
 const char* SaveFilter(const std::filesystem::path& path);

@@ -1,9 +1,7 @@
 // Each document's lists and numbered headings count on their own in the result.
 #include "platform/word/Numbering.h"
 
-#include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XIndexReplace.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -44,6 +42,7 @@ Reference<css::container::XNameContainer> ListStyles(Document& doc) {
 struct Outline {
   std::vector<Sequence<css::beans::PropertyValue>> levels;
   std::set<OUString> headingStyles;
+  OUString name;  // the list a heading numbered by it is in
 };
 Outline HeadingLevels(Document& doc) {
   Outline outline;
@@ -66,6 +65,7 @@ Outline HeadingLevels(Document& doc) {
     outline.levels.push_back(level);
   }
   if (outline.levels.size() < 2 || outline.headingStyles.empty()) return {};
+  Reference<css::beans::XPropertySet>(replace, UNO_QUERY_THROW)->getPropertyValue("Name") >>= outline.name;
   return outline;
 }
 
@@ -130,12 +130,23 @@ void ListNames::NumberHeadings(Document& doc) {
     Reference<css::beans::XPropertySet>(search, UNO_QUERY_THROW)->setPropertyValue("SearchStyles", css::uno::Any(true));
     Reference<css::container::XIndexAccess> found = searchable->findAll(search);
     const sal_Int32 headings = found.is() ? found->getCount() : 0;
+    // Only those in the outline's list: one with its numbering switched off, or in a
+    // list of its own, stays so. (A found range says that numbering switched off on
+    // its paragraph comes from the style, but names the list it is in rightly.)
     for (sal_Int32 i = 0; i < headings; ++i) {
-      Reference<css::beans::XPropertyState> paragraph(found->getByIndex(i), UNO_QUERY);
-      if (!paragraph.is() || paragraph->getPropertyState("NumberingStyleName") == css::beans::PropertyState_DIRECT_VALUE) continue;
-      Reference<css::beans::XPropertySet>(paragraph, UNO_QUERY_THROW)->setPropertyValue("NumberingStyleName", css::uno::Any(own));
+      Reference<css::beans::XPropertySet> heading(found->getByIndex(i), UNO_QUERY);
+      if (!heading.is()) continue;
+      doc.held.push_back(heading);
+      OUString list;
+      heading->getPropertyValue("NumberingStyleName") >>= list;
+      if (list == outline.name) heading->setPropertyValue("NumberingStyleName", css::uno::Any(own));
     }
   }
+}
+
+void LandOutsideLists(Document& doc) {
+  Reference<css::beans::XPropertySet>(End(doc), UNO_QUERY_THROW)
+      ->setPropertyValue("NumberingStyleName", css::uno::Any(OUString()));
 }
 
 }  // namespace word

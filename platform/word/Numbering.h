@@ -9,6 +9,11 @@
 
 namespace word {
 
+// The office makes every paragraph pasted into a list item an item of that list: the
+// paragraph at the document's end, where a paste lands, is taken out of any list (a
+// break after a last list item or numbered heading starts one more item).
+void LandOutsideLists(Document& doc);
+
 // The list style names of one session's result.
 class ListNames {
  public:

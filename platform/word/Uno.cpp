@@ -1,6 +1,9 @@
 // Small helpers for talking UNO.
 #include "platform/word/Uno.h"
 
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+
 #include <cctype>
 #include <cstring>
 
@@ -26,6 +29,40 @@ css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value) {
 
 css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> props) {
   return css::uno::Sequence<css::beans::PropertyValue>(props.begin(), static_cast<sal_Int32>(props.size()));
+}
+
+void SetValues(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+               const Sequence<css::uno::Any>& values) {
+  const Sequence<OUString> sequence(names.data(), static_cast<sal_Int32>(names.size()));
+  try {
+    Reference<css::beans::XMultiPropertySet>(object, UNO_QUERY_THROW)->setPropertyValues(sequence, values);
+    return;
+  } catch (const css::lang::DisposedException&) {
+    throw;
+  } catch (const css::uno::Exception&) {
+  }
+  for (sal_Int32 i = 0; i < sequence.getLength(); ++i) {
+    try {
+      object->setPropertyValue(sequence[i], values[i]);
+    } catch (const css::lang::DisposedException&) {
+      throw;
+    } catch (const css::uno::Exception&) {
+    }
+  }
+}
+
+void SetChanged(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+                const Sequence<css::uno::Any>& values) {
+  const auto now = Reference<css::beans::XMultiPropertySet>(object, UNO_QUERY_THROW)
+                       ->getPropertyValues(Sequence<OUString>(names.data(), static_cast<sal_Int32>(names.size())));
+  std::vector<OUString> changed;
+  std::vector<css::uno::Any> to;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (now[i] == values[i]) continue;
+    changed.push_back(names[i]);
+    to.push_back(values[i]);
+  }
+  if (!changed.empty()) SetValues(object, changed, Sequence<css::uno::Any>(to.data(), static_cast<sal_Int32>(to.size())));
 }
 
 std::string FileURL(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 // Small helpers for talking UNO: UTF-8 and the office's strings, property lists, file
 // URLs. Shared by the word processor and the benchmark's direct path.
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/uno/Any.hxx>
 #include <com/sun/star/uno/Reference.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace word {
 
@@ -28,5 +30,14 @@ std::string ToUtf8(const rtl::OUString& s);
 rtl::OUString ToOUString(const std::string& utf8);
 css::beans::PropertyValue Prop(const char* name, const css::uno::Any& value);
 css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::beans::PropertyValue> props);
+
+// Sets the values an object takes: all at once, or, where one of them is refused (some
+// depend on others), the rest one by one.
+void SetValues(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+               const Sequence<css::uno::Any>& values);
+// The same for the values that differ from the object's own: the office reworks a style
+// for every value set, which makes a hundred of them slow.
+void SetChanged(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+                const Sequence<css::uno::Any>& values);
 
 }  // namespace word

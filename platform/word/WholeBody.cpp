@@ -115,11 +115,12 @@ void OpenStart(Document& doc, Lead lead) {
 }
 
 // What ends the body, when a paste would lose it: a section (whatever came after
-// the document would land in it), or a page break or page style of the last
-// paragraph (a paste joins its last paragraph with the one it lands in, which keeps
-// its own). End: a cursor at the body's end.
+// the document would land in it), a table (a range can't end after it: a copy would
+// end in its last cell and repeat that cell's text), or a page break or page style of
+// the last paragraph (a paste joins its last paragraph with the one it lands in, which
+// keeps its own). End: a cursor at the body's end.
 struct Trail {
-  Reference<css::text::XTextContent> section;
+  Reference<css::text::XTextContent> closed;  // the outermost section or table
   bool breaks = false;
   Reference<css::text::XTextCursor> end;
 };
@@ -127,26 +128,31 @@ struct Trail {
 Trail Trailing(Document& doc) {
   Trail trail{{}, false, Body(doc)->createTextCursor()};
   trail.end->gotoEnd(false);
-  const OUString names[] = {"BreakType", "PageDescName", "TextSection"};  // (sorted, as asked)
+  const OUString names[] = {"BreakType", "PageDescName", "TextSection", "TextTable"};  // (sorted, as asked)
   const auto values = Reference<css::beans::XMultiPropertySet>(trail.end, UNO_QUERY_THROW)
-                          ->getPropertyValues(Sequence<OUString>(names, 3));
+                          ->getPropertyValues(Sequence<OUString>(names, 4));
   auto breakType = css::style::BreakType_NONE;
   OUString page;
   Reference<css::text::XTextSection> section;
+  Reference<css::text::XTextContent> table;
   values[0] >>= breakType;
   values[1] >>= page;
   values[2] >>= section;
-  trail.section = Outermost(doc, section);
+  values[3] >>= table;
+  // A table at the end is one of the body's, or of that section's: a Word table cell
+  // always ends in a paragraph, never in a table or a section.
+  trail.closed = section.is() ? Outermost(doc, section) : table;
+  if (table.is()) doc.held.push_back(table);
   trail.breaks = breakType != css::style::BreakType_NONE || !page.isEmpty();
   return trail;
 }
 
-// The body ends in an empty paragraph of its own, after the section it ended in.
+// The body ends in an empty paragraph of its own, after the section or table it ended in.
 void OpenEnd(Document& doc, const Trail& trail) {
-  if (!trail.section.is() && !trail.breaks) return;
+  if (!trail.closed.is() && !trail.breaks) return;
   StopRecording(doc);
-  if (trail.section.is())
-    InsertParagraph(doc, trail.section, false);
+  if (trail.closed.is())
+    InsertParagraph(doc, trail.closed, false);
   else
     Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(trail.end.get()),
                                       css::text::ControlCharacter::PARAGRAPH_BREAK, false);

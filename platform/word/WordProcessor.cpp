@@ -16,8 +16,7 @@
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
-#include <com/sun/star/style/XStyle.hpp>
-#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -27,6 +26,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <vector>
@@ -38,11 +39,25 @@
 #include "platform/word/Layout.h"
 #include "platform/word/Numbering.h"
 #include "platform/word/Office.h"
+#include "platform/word/PageStyles.h"
 #include "platform/word/Revisions.h"
 #include "platform/word/SaveFile.h"
+#include "platform/word/SelfContained.h"
+#include "platform/word/Styles.h"
 #include "platform/word/WholeBody.h"
+#include "platform/word/WordParts.h"
 
 namespace word {
+namespace {
+
+// What tells a file's content apart: its size and a hash of its bytes.
+std::string Digest(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>()(bytes));
+}
+
+}  // namespace
 
 struct WordProcessor::Impl {
   explicit Impl(Options options) : office(std::move(options)) {}
@@ -55,8 +70,27 @@ struct WordProcessor::Impl {
   int untitled = 0;
   ListNames lists;
   RevisionMarks revisionMarks;
-  Reference<css::datatransfer::XTransferable> copied;
-  std::vector<Revision> copiedRevisions;
+  WordParts wordParts;
+  PageStyles pageStyles;
+  Styles styles;
+  struct Lacking {
+    bool objects = false, fields = false;
+  };
+  std::map<std::string, Lacking> lacking;  // by file content
+  // What the last copy took. A whole document opened from a file is copied when it is
+  // pasted, once it is known where it goes: the first one pasted into a new document
+  // nothing was done to becomes that document (nothing to copy, and it keeps all that
+  // is its own: page setup, headers, styles, settings); any other gets page styles of
+  // its own and is shaped for a whole-body copy then. A script closes a document
+  // before pasting it: it stays open until then.
+  struct Copied {
+    Reference<css::datatransfer::XTransferable> transferable;
+    std::vector<Revision> revisions;
+    Sequence<css::beans::PropertyValue> wordParts;  // what the .docx writer needs of the copied document
+    DocumentId whole = 0;            // the document whose whole body the paste copies
+    bool extraParagraph = false;     // the copy ends with an empty paragraph of ours
+    std::optional<Document> closed;  // that document, once the script closed it
+  } copied;
   // The frames (a hidden window each) of closed documents, for the next ones to open
   // in: making a frame is a good part of opening a small document.
   std::vector<Reference<css::frame::XFrame>> spareFrames;
@@ -71,8 +105,7 @@ struct WordProcessor::Impl {
   }
 
   void Forget() {
-    copied.clear();
-    copiedRevisions.clear();
+    copied = {};
     spareFrames.clear();
     documents.clear();
     front.clear();
@@ -86,6 +119,7 @@ struct WordProcessor::Impl {
           Reference<css::util::XCloseable> closeable(doc.model, UNO_QUERY);
           if (closeable.is()) closeable->close(true);
         }
+        if (copied.closed) Reference<css::util::XCloseable>(copied.closed->model, UNO_QUERY_THROW)->close(true);
       } catch (const css::uno::Exception&) {
         // The office ends below in any case.
       }
@@ -242,23 +276,49 @@ struct WordProcessor::Impl {
       }
       DocumentId id = Add(doc, file.filename().string());
       documents[id].opened = true;
+      documents[id].content = Digest(file);
+      documents[id].openXml = IsOpenXmlFilter(filter);
       return id;
     });
   }
 
   void SelectAll(DocumentId id) {
+    Document& doc = Get(id);
+    if (doc.opened) {
+      doc.wholeSelected = true;  // taken at the paste
+      return;
+    }
     Command("select", [&] {
-      Document& doc = Get(id);
-      if (doc.opened && !doc.prepared) {
-        Prepare(doc);
-        doc.prepared = true;
-      } else if (!doc.prepared && BeginsClosed(doc)) {
+      if (BeginsClosed(doc)) {
         // One of ours, where a script put a table or section first by other means.
         throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
       }
       if (!SelectWholeBody(doc))
         throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(doc.name) + ".");
+      doc.wholeSelected = true;
     });
+  }
+
+  void Copy() {
+    DocumentId id = Active();
+    Document& doc = Get(id);
+    Command("copy", [&] {
+      ReleaseCopy();
+      if (doc.opened && doc.wholeSelected) {
+        copied.whole = id;
+        return;
+      }
+      Reference<css::datatransfer::XTransferableSupplier> source(doc.controller, UNO_QUERY_THROW);
+      copied.transferable = source->getTransferable();
+      copied.revisions = doc.revisions;
+      copied.wordParts = doc.wordParts;
+    });
+  }
+
+  // Lets go of what an earlier copy kept.
+  void ReleaseCopy() {
+    if (copied.closed) CloseDocument(std::move(*copied.closed));
+    copied = {};
   }
 
   // The office's copy of an opened document, shaped so that a whole-body copy takes
@@ -269,23 +329,85 @@ struct WordProcessor::Impl {
     OpenBothEnds(doc);
     revisionMarks.Mark(doc);
     lists.NumberHeadings(doc);
+    // What a file's content lacks, it lacks again: not asked twice.
+    auto& lacks = lacking[doc.content];
+    if (!lacks.objects) lacks.objects = !StoreEmbeddedObjects(doc);
+    if (!lacks.fields) lacks.fields = !FixPropertyFields(doc);
+    wordParts.Take(doc);
   }
 
   void Paste() {
-    if (!copied.is()) throw Error(errors::kCantGet, "Can't paste: nothing was copied.");
+    if (!copied.transferable.is() && !copied.whole) throw Error(errors::kCantGet, "Can't paste: nothing was copied.");
     DocumentId id = Active();
     Command("paste", [&] {
       Document& doc = Get(id);
+      if (copied.whole) {
+        if (doc.fresh && copied.closed) return Adopt(doc);
+        TakeWhole(doc);
+      }
       // Between documents a paragraph break, or the boundary paragraphs would merge.
       const auto& end = End(doc);
       if (!end->isStartOfParagraph())
         Body(doc)->insertControlCharacter(Reference<css::text::XTextRange>(end.get()), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      LandOutsideLists(doc);
+      wordParts.Give(doc, copied.wordParts);
       ViewCursor(doc)->gotoEnd(false);  // (it is in the body: no pasted document ends in a table or frame)
       Reference<css::datatransfer::XTransferableSupplier> target(doc.controller, UNO_QUERY_THROW);
-      target->insertTransferable(copied);
-      RevisionMarks::Restore(doc, copiedRevisions);
+      target->insertTransferable(copied.transferable);
+      if (copied.extraParagraph) {
+        Reference<css::text::XTextCursor> last(End(doc), UNO_QUERY_THROW);
+        last->goLeft(1, true);
+        last->setString(OUString());
+      }
+      RevisionMarks::Restore(doc, copied.revisions);
       lists.NameListsApart(doc);
+      doc.fresh = doc.pageStarts = false;
     });
+  }
+
+  // The copied document becomes the new one, as it is; the new one's own model goes.
+  void Adopt(Document& target) {
+    Document own = std::move(target);
+    target = std::move(*copied.closed);
+    copied = {};
+    target.name = own.name;
+    target.opened = target.wholeSelected = false;
+    CloseDocument(std::move(own));
+    StopRecording(target);
+    wordParts.Adopt(target);
+    // The next documents' lists of the same names must neither continue these nor take
+    // their definitions.
+    lists.NameListsApart(target);
+  }
+
+  // The copied document, shaped for a whole-body copy into the target: its page styles
+  // named apart, its first page starting with its own page style where a page starts
+  // (and with none where it runs on from the previous document).
+  void TakeWhole(Document& target) {
+    const bool closed = copied.closed.has_value();
+    Document& source = closed ? *copied.closed : Get(copied.whole);
+    if (!source.prepared) {
+      Prepare(source);
+      source.prepared = true;
+    }
+    styles.KeepLooks(source, target, source.content);
+    const bool pageStarts = target.fresh || target.pageStarts;
+    SetFirstPageStyle(source, pageStyles.NameApart(source, target, source.content, pageStarts));
+    // A paste of one paragraph brings its text only, not its page style: it gets a
+    // second, empty one, which goes again once pasted.
+    copied.extraParagraph = pageStarts && !Reference<css::text::XParagraphCursor>(Body(source)->createTextCursor(), UNO_QUERY_THROW)->gotoNextParagraph(false);
+    if (copied.extraParagraph)
+      Body(source)->insertControlCharacter(Body(source)->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+    if (!SelectWholeBody(source))
+      throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(source.name) + ".");
+    copied.transferable = Reference<css::datatransfer::XTransferableSupplier>(source.controller, UNO_QUERY_THROW)->getTransferable();
+    copied.revisions = source.revisions;
+    copied.wordParts = source.wordParts;
+    copied.whole = 0;
+    if (closed) {
+      CloseDocument(std::move(*copied.closed));
+      copied.closed.reset();
+    }
   }
 
   void InsertPageBreak() {
@@ -294,34 +416,21 @@ struct WordProcessor::Impl {
       Document& doc = Get(id);
       const auto& body = Body(doc);
       body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-      // A page style on the new paragraph breaks the page and ends whatever page
-      // size the previous document's last section had.
+      // The next document pasted brings its own page style to this paragraph.
       Reference<css::beans::XPropertySet> paragraph(End(doc), UNO_QUERY_THROW);
-      paragraph->setPropertyValue("PageDescName", css::uno::Any(OUString("Standard")));
+      paragraph->setPropertyValue("BreakType", css::uno::Any(css::style::BreakType_PAGE_BEFORE));
+      doc.pageStarts = true;
+      doc.fresh = false;
       ViewCursor(doc)->gotoRange(body->getEnd(), false);
     });
   }
 
+  // Every page of the result turns landscape, whatever page each document brought.
   void TogglePortrait(DocumentId id) {
     Command("toggle portrait", [&] {
-      Reference<css::style::XStyleFamiliesSupplier> families(Get(id).model, UNO_QUERY_THROW);
-      Reference<css::container::XNameAccess> pages(families->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
-      const auto names = pages->getElementNames();
-      for (const auto& name : names) {
-        Reference<css::style::XStyle> style(pages->getByName(name), UNO_QUERY_THROW);
-        if (!style->isInUse()) continue;
-        Reference<css::beans::XPropertySet> props(style, UNO_QUERY_THROW);
-        bool landscape = false;
-        sal_Int32 width = 0, height = 0;
-        props->getPropertyValue("IsLandscape") >>= landscape;
-        props->getPropertyValue("Width") >>= width;
-        props->getPropertyValue("Height") >>= height;
-        landscape = !landscape;
-        // The flag alone swaps nothing: the size must follow it.
-        props->setPropertyValue("IsLandscape", css::uno::Any(landscape));
-        props->setPropertyValue("Width", css::uno::Any(landscape ? std::max(width, height) : std::min(width, height)));
-        props->setPropertyValue("Height", css::uno::Any(landscape ? std::min(width, height) : std::max(width, height)));
-      }
+      Document& doc = Get(id);
+      PageStyles::AllLandscape(doc);
+      doc.fresh = false;
     });
   }
 
@@ -333,6 +442,7 @@ struct WordProcessor::Impl {
       Reference<css::frame::XStorable> storable(model, UNO_QUERY_THROW);
       auto args = Props({Prop("FilterName", css::uno::Any(OUString::createFromAscii(SaveFilter(path)))),
                          Prop("Overwrite", css::uno::Any(true))});
+      PageStyles::ReadyForWordFile(Get(id));
       std::optional<CommandTimes::Scope> layoutTime(std::in_place, times, "save as: layout");
       LaidOut laidOut(model, ViewCursor(Get(id)));
       layoutTime.reset();
@@ -347,19 +457,25 @@ struct WordProcessor::Impl {
   }
 
   void Close(DocumentId id) {
-    Reference<css::util::XCloseable> closeable(Get(id).model, UNO_QUERY);
-    Reference<css::frame::XController> controller = Get(id).controller;
-    const auto held = std::move(Get(id).held);  // let go of once the document is gone
+    Document doc = std::move(Get(id));
     documents.erase(id);
     front.erase(std::remove(front.begin(), front.end(), id), front.end());
-    Command("close", [&] {
-      // The document leaves its frame, which stays for the next one.
-      if (spareFrames.size() < kSpareFrames) {
-        Reference<css::frame::XFrame> frame = controller->getFrame();
-        if (frame.is() && frame->setComponent(nullptr, nullptr)) spareFrames.push_back(frame);
-      }
-      if (closeable.is()) closeable->close(true);
-    });
+    if (copied.whole == id && !copied.closed) {
+      copied.closed = std::move(doc);  // until it is pasted
+      return;
+    }
+    Command("close", [&] { CloseDocument(std::move(doc)); });
+  }
+
+  // The document leaves its frame, which stays for the next one; the office's objects
+  // asked for it are let go of once it is gone.
+  void CloseDocument(Document doc) {
+    if (spareFrames.size() < kSpareFrames && doc.controller.is()) {
+      Reference<css::frame::XFrame> frame = doc.controller->getFrame();
+      if (frame.is() && frame->setComponent(nullptr, nullptr)) spareFrames.push_back(frame);
+    }
+    Reference<css::util::XCloseable> closeable(doc.model, UNO_QUERY);
+    if (closeable.is()) closeable->close(true);
   }
 };
 
@@ -383,7 +499,9 @@ DocumentId WordProcessor::CreateNewDocument() {
   return impl_->Command("create new document", [&] {
     auto args = Props({Prop("Hidden", css::uno::Any(true))});
     auto doc = impl_->Load("private:factory/swriter", args);
-    return impl_->Add(doc, "Document" + std::to_string(++impl_->untitled));
+    DocumentId id = impl_->Add(doc, "Document" + std::to_string(++impl_->untitled));
+    impl_->documents[id].fresh = true;
+    return id;
   });
 }
 
@@ -413,12 +531,7 @@ void WordProcessor::SelectAll(DocumentId doc) {
 
 void WordProcessor::CopySelection() {
   auto timed = impl_->times.Time("copy object selection");
-  DocumentId id = impl_->Active();
-  impl_->copied = impl_->Command("copy", [&] {
-    Reference<css::datatransfer::XTransferableSupplier> source(impl_->Get(id).controller, UNO_QUERY_THROW);
-    return source->getTransferable();
-  });
-  impl_->copiedRevisions = impl_->Get(id).revisions;
+  impl_->Copy();
 }
 
 void WordProcessor::PasteSelection() {

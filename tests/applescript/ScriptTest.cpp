@@ -8,6 +8,8 @@
 
 #include "platform/applescript/AppleScriptMBS.h"
 #include "platform/applescript/ScriptText.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -214,14 +216,11 @@ TEST(Run, ACompileErrorRunsNothing) {
 }
 
 TEST(Run, WordMustBeInTheApplicationsFolder) {
-  auto empty = std::filesystem::temp_directory_path() / ("no-apps-" + std::to_string(getpid()));
-  std::filesystem::create_directories(empty);
-  setenv("FOLIARY_APPLICATIONS", empty.c_str(), 1);
+  testing_support::TempFolder empty;
+  testing_support::ScopedEnv applications("FOLIARY_APPLICATIONS", empty.path.string());
   EXPECT_EQ(Execute(InWord("activate")).Lasterror, -10814);
-  std::filesystem::create_directories(empty / "Microsoft Office 2008" / "Microsoft Word.app");
+  std::filesystem::create_directories(empty.path / "Microsoft Office 2008" / "Microsoft Word.app");
   EXPECT_EQ(CompileError(InWord("activate")), 0);
-  unsetenv("FOLIARY_APPLICATIONS");
-  std::filesystem::remove_all(empty);
 }
 
 TEST(ScriptFiles, Utf8AndUtf16WithByteOrderMarks) {

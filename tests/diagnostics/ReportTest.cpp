@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <optional>
 
 #include "diagnostics/DebugGlobals.h"
 #include "diagnostics/winDebug.h"
@@ -44,10 +45,10 @@ struct CrashLogServer {
       QTcpSocket* s = server.nextPendingConnection();
       QObject::connect(s, &QTcpSocket::readyRead, [this, s] { received += s->readAll(); });
     });
-    std::string url = "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/clientcrashlog.php";
-    setenv("FOLIARY_CRASHLOG_URL", url.c_str(), 1);
+    url.emplace("FOLIARY_CRASHLOG_URL",
+                "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/clientcrashlog.php");
   }
-  ~CrashLogServer() { unsetenv("FOLIARY_CRASHLOG_URL"); }
+  std::optional<testing_support::ScopedEnv> url;
 };
 
 template <class E>
@@ -141,12 +142,11 @@ TEST_F(ReportTest, ReportIsPostedAndLogged) {
 }
 
 TEST_F(ReportTest, SilentOrMissingServerChangesNothingTheUserSees) {
-  setenv("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:1/clientcrashlog.php", 1);
+  testing_support::ScopedEnv url("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:1/clientcrashlog.php");
   CatchAll("App.Events.Open", [] { throw OutOfBoundsException(); });
   testing_support::ProcessEventsFor(100);
   EXPECT_TRUE(Window::FindOpen<class winDebug>());
   EXPECT_EQ(QuitRequestedCode(), -1);
-  unsetenv("FOLIARY_CRASHLOG_URL");
 }
 
 TEST_F(ReportTest, AFailureWhileReportingQuitsWithCodeZero) {
@@ -157,11 +157,10 @@ TEST_F(ReportTest, AFailureWhileReportingQuitsWithCodeZero) {
 }
 
 TEST_F(ReportTest, CatchAllReturnsTheFallbackAndEveryClassIsCaught) {
-  setenv("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:1/x", 1);
+  testing_support::ScopedEnv url("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:1/x");
   EXPECT_FALSE(CatchAll("A.Methods.B", false, []() -> bool { throw EndException(); }));
   EXPECT_EQ(CatchAll("A.Methods.B", 5, []() -> int { throw std::runtime_error("plain"); }), 5);
   EXPECT_EQ(CatchAll("A.Methods.B", 5, []() -> int { return 7; }), 7);
-  unsetenv("FOLIARY_CRASHLOG_URL");
 }
 
 namespace {

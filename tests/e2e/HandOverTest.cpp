@@ -27,6 +27,7 @@
 #include "shell/Globals.h"
 #include "shell/MenuBar1.h"
 #include "tests/e2e/ProgramRun.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace fs = std::filesystem;
 using testing_support::ProcessEventsFor;
@@ -74,8 +75,7 @@ Launch LaunchProgram(const testing_support::TempHome& home, const fs::path& cwd,
   } else if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   }
-  std::ifstream in(log);
-  result.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  result.log = testing_support::ReadFile(log);
   return result;
 }
 
@@ -85,7 +85,7 @@ class HandOverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home.Agree();
-    Globals::ResetForTesting();
+    testing_support::ResetGlobals();
     StartUp();
     App()->Event_Open();
     ASSERT_TRUE(WaitUntil([] { return Globals::g_winMain->Visible(); }, 20000));
@@ -96,7 +96,7 @@ class HandOverTest : public ::testing::Test {
     RefuseLaterLaunches();
     Window::ReleaseAllWindows();
     Application::UnregisterForTesting();
-    Globals::ResetForTesting();
+    testing_support::ResetGlobals();
     MenuBar1Release();
   }
   QWidget* MainHost() const { return Globals::g_winMain->Host(); }

@@ -1,6 +1,6 @@
 #pragma once
-// Starts build/bin/foliary as a process in a private home, drives it through the
-// test seam's step file and collects what it showed.
+// Starts the program's test build (build/bin/foliary-test) as a process in a private
+// home, drives it through a step file and collects what it showed.
 #include <QProcess>
 #include <string>
 #include <vector>

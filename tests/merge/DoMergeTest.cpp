@@ -6,6 +6,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -37,6 +41,35 @@ class PaintCounter : public QObject {
 
  private:
   std::function<void()> painted_;
+};
+
+// Called with the new name whenever a file of this process is renamed: the save puts
+// the merged file in place so, and a test may act at that very moment.
+std::function<void(const char* to)> g_renamed;
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const int result = real(from, to);
+  if (result == 0 && g_renamed) g_renamed(to);
+  return result;
+}
+
+namespace {
+
+// Ends this process's office the moment the saved file is in place at path, as an
+// office that crashes right after the save would end.
+class OfficeEndsAfterTheSave {
+ public:
+  explicit OfficeEndsAfterTheSave(const fs::path& path) {
+    g_renamed = [this, path](const char* to) {
+      if (fs::path(to) != path) return;
+      for (pid_t office : testing_support::OfficeChildren(getpid())) ended += kill(office, SIGKILL) == 0;
+    };
+  }
+  ~OfficeEndsAfterTheSave() { g_renamed = nullptr; }
+  int ended = 0;  // the offices ended
 };
 
 class DoMergeTest : public MainWindowTest {
@@ -174,6 +207,30 @@ TEST_F(DoMergeTest, NoOpensNothingAndTheNewFileReplacesTheOldOne) {
   EXPECT_EQ(seam.OfKind("MessageDialog")[0].message, "New File Was Created");
   EXPECT_GT(fs::file_size(Out("joined.docx")), 1000u);
   EXPECT_TRUE(seam.OfKind("Launch").empty());
+}
+
+// A command after the save fails (the office is gone): the new file at the path is
+// still the merge's result, offered as such.
+TEST_F(DoMergeTest, ANewFileIsOfferedAlsoWhenACommandAfterTheSaveFails) {
+  ListCorpus({"docx_minimal.docx", "dotx_tiny.dotx"});
+  std::ofstream(Out()) << "an older file of that name";
+  seam.Answer(Out().string());
+  seam.Answer("Yes");
+  {
+    OfficeEndsAfterTheSave crash(Out());
+    win->DoMerge();
+    ASSERT_EQ(crash.ended, 1) << "no office ended as the saved file was put in place";
+  }
+  EXPECT_TRUE(seam.OfKind("MsgBox").empty()) << seam.OfKind("MsgBox").at(0).message;
+  auto question = seam.OfKind("MessageDialog");
+  ASSERT_EQ(question.size(), 1u) << ReportLog();
+  EXPECT_EQ(question[0].message, "New File Was Created");
+  auto launched = seam.OfKind("Launch");
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].target, Out().string());
+  EXPECT_GT(fs::file_size(Out()), 1000u);
+  EXPECT_TRUE(testing_support::OfficeChildren(getpid()).empty());
+  EXPECT_EQ(Status(), "Idle.");
 }
 
 // A merge that fails leaves the file it was to replace as it was, and says so with

@@ -1,11 +1,7 @@
 #include "tests/merge/MainWindowFixture.h"
 
 #include <QAbstractItemModel>
-#include <QDropEvent>
-#include <QHeaderView>
-#include <QTest>
 #include <QTreeView>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,41 +11,7 @@
 #include "shell/Globals.h"
 #include "shell/MenuBar1.h"
 
-Qt::DropAction DropOn(QTreeView* view, QMimeData* mime, QPoint pos) {
-  QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
-  QCoreApplication::sendEvent(view->viewport(), &enter);
-  QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::ShiftModifier);
-  QCoreApplication::sendEvent(view->viewport(), &drop);
-  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
-}
-
-std::optional<QPoint> FindPicture(const QImage& img, QRect area, const QImage& pic) {
-  for (int y = area.top(); y + pic.height() - 1 <= area.bottom(); ++y) {
-    for (int x = area.left(); x + pic.width() - 1 <= area.right(); ++x) {
-      bool same = true;
-      for (int py = 0; same && py < pic.height(); ++py) {
-        for (int px = 0; same && px < pic.width(); ++px) {
-          QRgb want = pic.pixel(px, py), got = img.pixel(x + px, y + py);
-          if (qAlpha(want) < 255) continue;
-          same = std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
-                     std::abs(qBlue(want) - qBlue(got)) <= 24;
-        }
-      }
-      if (same) return QPoint(x, y);
-    }
-  }
-  return std::nullopt;
-}
-
-void ClickHeading(QTreeView* view) {
-  QHeaderView* header = view->header();
-  QPoint centre(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
-  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
-}
-
 void MainWindowTest::SetUp() {
-  // Reports go nowhere.
-  setenv("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:9/clientcrashlog.php", 1);
   FileTypes::_Initialize();
   Application::Register(std::make_shared<class App>());
   win = Window::Create<TestMain>();
@@ -60,7 +22,7 @@ void MainWindowTest::TearDown() {
   if (auto* app = Application::Current()) app->AutoQuit(false);
   win = nullptr;
   Window::ReleaseAllWindows();
-  Globals::ResetForTesting();
+  testing_support::ResetGlobals();
   MenuBar1Release();
   Application::UnregisterForTesting();
   FileTypes::Release();

@@ -2,30 +2,19 @@
 // A main window in a private home, with the dialog seam answering for the user.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QPoint>
-#include <QRect>
-
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "merge/frmMain.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ProgramSupport.h"
+#include "tests/support/Widgets.h"
 
-class QMimeData;
 class QTreeView;
 
-// Drops mime on the list's rows at pos, as the desktop would (proposing a move, as
-// a file manager does with Shift held); returns the action the list took.
-Qt::DropAction DropOn(QTreeView* view, QMimeData* mime, QPoint pos);
-
-// Where pic is drawn at its own size inside area of img: every opaque pixel matches.
-std::optional<QPoint> FindPicture(const QImage& img, QRect area, const QImage& pic);
-
-// A click on the heading of the list's first column, as the mouse makes it.
-void ClickHeading(QTreeView* view);
+using testing_support::ClickHeading;
+using testing_support::DropOn;
+using testing_support::FindPicture;
 
 // The main window with its protected members in reach.
 class TestMain : public frmMain {

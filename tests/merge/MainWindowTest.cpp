@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "shell/App.h"
 #include "shell/MenuBar1.h"
@@ -14,15 +13,7 @@
 
 namespace fs = std::filesystem;
 using testing_support::ProcessEventsFor;
-
-namespace {
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
+using testing_support::ReadFile;
 
 TEST_F(MainWindowTest, OpensHiddenWithHeadingCountStatusAndNoProgressBar) {
   EXPECT_FALSE(win->Visible());
@@ -81,7 +72,7 @@ TEST_F(MainWindowTest, ClosingWritesEightBigEndianBytesThatTheNextWindowRestores
   win->Close();
 
   fs::path prefs = home.Path() / ".config" / "Foliary Prefs";
-  EXPECT_EQ(ReadBytes(prefs), std::string("\xFE\xD4\x00\x28\x02\x58\x01\xA4", 8));
+  EXPECT_EQ(ReadFile(prefs), std::string("\xFE\xD4\x00\x28\x02\x58\x01\xA4", 8));
 
   auto next = Window::Create<TestMain>();
   EXPECT_EQ(next->Left(), -300);
@@ -109,7 +100,7 @@ TEST_F(MainWindowTest, OnlyTheFirstEightBytesAreReadAndTheFileIsRewrittenAtEight
   EXPECT_EQ(next->Height(), 400);
   App()->AutoQuit(false);
   next->Close();
-  EXPECT_EQ(ReadBytes(prefs), std::string("\x00\x0A\x00\x14\x01\xF4\x01\x90", 8));
+  EXPECT_EQ(ReadFile(prefs), std::string("\x00\x0A\x00\x14\x01\xF4\x01\x90", 8));
 }
 
 // Bounds from a screen that is gone, or from a damaged file: the window opens on the
@@ -138,7 +129,7 @@ TEST_F(MainWindowTest, StoredBoundsOffTheScreenOrLargerThanItAreBroughtOntoIt) {
     EXPECT_GE(next->Height(), 371);
     App()->AutoQuit(false);
     next->Close();
-    std::string saved = ReadBytes(prefs);
+    std::string saved = ReadFile(prefs);
     ASSERT_EQ(saved.size(), 8u);
     auto value = [&](int i) { return static_cast<int16_t>((uint8_t(saved[2 * i]) << 8) | uint8_t(saved[2 * i + 1])); };
     EXPECT_TRUE(screen.contains(QRect(value(0), value(1), value(2), value(3)))) << "written back as shown";

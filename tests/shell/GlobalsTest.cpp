@@ -3,7 +3,7 @@
 #include "diagnostics/winDebug.h"
 #include "shell/App.h"
 #include "shell/Globals.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace {
 class GlobalsTest : public ::testing::Test {
@@ -12,7 +12,7 @@ class GlobalsTest : public ::testing::Test {
   void TearDown() override {
     Window::ReleaseAllWindows();
     Application::UnregisterForTesting();
-    Globals::ResetForTesting();
+    testing_support::ResetGlobals();
   }
   testing_support::TempHome home_;
 };
@@ -63,10 +63,10 @@ TEST_F(GlobalsTest, QuestionBoxAnswers) {
   }
 }
 
-TEST_F(GlobalsTest, AQuestionThatFailsCountsAsNoAndIsReported) {
+TEST_F(GlobalsTest, AQuestionThatFailsCountsAsYesAndIsReported) {
   testing_support::SeamRecorder seam;
   seam.onDialog = [](const DialogRecord&) { throw NilObjectException(); };
-  EXPECT_EQ(Globals::QuestionBox("Remove all items", "Are you sure?"), 1);
+  EXPECT_EQ(Globals::QuestionBox("Remove all items", "Are you sure?"), 0);
   auto log = Window::FindOpen<class winDebug>();
   ASSERT_TRUE(log);
   EXPECT_NE(log->txtLog()->Text().find("A NilObjectException was raised in Globals.Methods.QuestionBox"),

@@ -12,7 +12,7 @@
 #include "shell/FileTypes.h"
 #include "shell/Globals.h"
 #include "shell/MenuBar1.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace fs = std::filesystem;
 using testing_support::ProcessEventsFor;
@@ -22,11 +22,11 @@ namespace {
 
 class StartUpTest : public ::testing::Test {
  protected:
-  void SetUp() override { Globals::ResetForTesting(); }
+  void SetUp() override { testing_support::ResetGlobals(); }
   void TearDown() override {
     Window::ReleaseAllWindows();
     Application::UnregisterForTesting();
-    Globals::ResetForTesting();
+    testing_support::ResetGlobals();
     MenuBar1Release();
   }
   // The start-up routine, then the application's Open event.
@@ -71,7 +71,7 @@ TEST_F(StartUpTest, WordTestLooksAt2008FirstThen2011) {
     home.Agree();
     for (const auto& f : c.folders) fs::create_directories(home.Applications() / f);
     testing_support::SeamRecorder seam;
-    Globals::ResetForTesting();
+    testing_support::ResetGlobals();
     auto app = Open();
     auto msgs = seam.OfKind("MsgBox");
     if (c.installed) {
@@ -198,7 +198,7 @@ TEST_F(StartUpTest, AFailedStartIsReportedAndEndsWithItsLog) {
     EXPECT_TRUE(WaitUntil([] { return QuitRequestedCode() == 0; }, 20000));
     Window::ReleaseAllWindows();
     Application::UnregisterForTesting();
-    Globals::ResetForTesting();
+    testing_support::ResetGlobals();
   }
 }
 

@@ -10,47 +10,38 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
-namespace {
-const char* kVars[] = {"HOME",          "XDG_CONFIG_HOME",      "XDG_DATA_HOME",    "XDG_RUNTIME_DIR",
-                       "FOLIARY_APPLICATIONS", "FOLIARY_VCARD", "FOLIARY_CRASHLOG_URL", "FOLIARY_WEB_HOST"};
-}
-
 TempHome::TempHome(bool withWord) {
   std::random_device rd;
   path_ = fs::temp_directory_path() / ("foliary-test-" + std::to_string(rd()) + std::to_string(rd()));
   fs::create_directories(path_);
-  for (const char* v : kVars) {
-    const char* old = std::getenv(v);
-    saved_.emplace_back(v, old ? std::string("=") + old : std::string());
-  }
-  setenv("HOME", path_.c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
-  unsetenv("XDG_DATA_HOME");
-  unsetenv("FOLIARY_VCARD");
   // A runtime folder of its own: a program started here is the only one its launches find.
   fs::create_directories(Runtime());
   fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
-  setenv("FOLIARY_APPLICATIONS", Applications().c_str(), 1);
-  // Nothing listens on the discard port: no test talks to the world.
-  setenv("FOLIARY_CRASHLOG_URL", "http://127.0.0.1:9/clientcrashlog.php", 1);
-  setenv("FOLIARY_WEB_HOST", "127.0.0.1:9", 1);
+  const std::pair<const char*, std::optional<std::string>> settings[] = {
+      {"HOME", path_.string()},
+      {"XDG_CONFIG_HOME", std::nullopt},
+      {"XDG_DATA_HOME", std::nullopt},
+      {"FOLIARY_VCARD", std::nullopt},
+      {"XDG_RUNTIME_DIR", Runtime().string()},
+      {"FOLIARY_APPLICATIONS", Applications().string()},
+      // Nothing listens on the discard port: no test talks to the world.
+      {"FOLIARY_CRASHLOG_URL", "http://127.0.0.1:9/clientcrashlog.php"},
+      {"FOLIARY_WEB_HOST", "127.0.0.1:9"},
+  };
+  for (const auto& [name, value] : settings) env_.push_back(std::make_unique<ScopedEnv>(name, value));
   fs::create_directories(Applications());
   if (withWord) fs::create_directories(Applications() / "Microsoft Office 2011" / "Microsoft Word.app");
 }
 
 TempHome::~TempHome() {
-  for (auto& [name, value] : saved_) {
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str() + 1, 1);
-  }
+  // Put back in the reverse order.
+  while (!env_.empty()) env_.pop_back();
   std::error_code ec;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
@@ -102,11 +93,6 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QThread::msleep(2);
   }
   return pred();
-}
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ReadOnlyFolder::ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {

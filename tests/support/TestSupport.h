@@ -4,10 +4,13 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/framework/TestSeam.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace testing_support {
 
@@ -27,7 +30,7 @@ class TempHome {
 
  private:
   std::filesystem::path path_;
-  std::vector<std::pair<std::string, std::string>> saved_;
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 
 // Answers modal dialogs from a queue and records what each showed. An empty queue
@@ -53,9 +56,6 @@ class SeamRecorder {
 void ProcessEventsFor(int ms);
 // Runs the event loop until pred holds or timeoutMs passes; returns pred().
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
-
-// The whole content of a file ("" when it cannot be read).
-std::string ReadFile(const std::filesystem::path& file);
 
 // Makes a folder read-only while the object lives: by its permissions, or for root,
 // whom permissions do not stop, by the file system's immutable flag.

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/applescript/ScriptText.h"
 #include "tests/word/Support.h"
@@ -89,7 +92,7 @@ class Merge : public ::testing::Test {
  protected:
   void SetUp() override {
     // The office must never touch the user's own profile.
-    setenv("HOME", (temp_.path / "home").c_str(), 1);
+    home_.emplace("HOME", (temp_.path / "home").string());
     fs::create_directories(temp_.path / "home");
   }
   void TearDown() override {
@@ -102,6 +105,7 @@ class Merge : public ::testing::Test {
           << "office profile left behind: " << e.path();
   }
   TempFolder temp_;
+  std::optional<testing_support::ScopedEnv> home_;
 };
 
 TEST_F(Merge, ManyDocumentsWithPageBreaksAsDoc) {
@@ -151,7 +155,22 @@ TEST_F(Merge, ManyDocumentsWithPageBreaksAsDoc) {
   for (const auto& p : Paths(in, kManyInputs)) images += Pdf(p.string() + ".pdf").images;
   EXPECT_GE(images, 12);
   EXPECT_EQ(pdf.images, images);
-  for (const auto& [w, h] : pdf.sizes) EXPECT_LT(w, h) << "a landscape page nobody asked for";
+  // Each input has as many pages as alone, each of its own size and orientation (the
+  // landscape first section of one of them included).
+  const auto all = Paths(in, kManyInputs);
+  for (size_t i = 0, next = 0; i < kManyInputs.size(); i = next) {
+    for (next = i + 1; next < kManyInputs.size() && spans[next].first < 0;) ++next;
+    if (spans[i].first < 0) continue;
+    const int end = next < kManyInputs.size() ? spans[next].first : static_cast<int>(pdf.sizes.size());
+    Pdf alone(all[i].string() + ".pdf");
+    const std::vector<std::pair<double, double>> own(pdf.sizes.begin() + spans[i].first, pdf.sizes.begin() + end);
+    // (Endnotes gather at the end of the result: alone they take a page of their own.)
+    const size_t endnotePages = kManyInputs[i].name == "docx_foot_endnotes.docx" ? 1 : 0;
+    EXPECT_EQ(own.size() + endnotePages, alone.sizes.size() + (next - i - 1) + (next == kManyInputs.size() ? endnotePages : 0))
+        << kManyInputs[i].name << ": pages";
+    for (size_t page = 0; page < std::min(own.size(), alone.sizes.size()); ++page)
+      EXPECT_EQ(own[page], alone.sizes[page]) << kManyInputs[i].name << ", its page " << page + 1;
+  }
 }
 
 TEST_F(Merge, SmallDocumentsLandscapeWithoutBreaksAsDocx) {
@@ -417,6 +436,136 @@ TEST_F(Merge, NumbersStayEachDocumentsOwn) {
     for (const auto& p : expected)
       if (!(doc && p.second == "Elderberry")) want.push_back(p);
     EXPECT_EQ(numbered, want) << name;
+  }
+}
+
+// A document's last paragraph, table or heading numbers end with it, wherever it
+// stands: what follows a list item, a numbered heading or a last table is no part of
+// them, and headings without numbers stay without.
+TEST_F(Merge, DocumentsEndWhereTheyEnd) {
+  using Paragraphs = std::vector<std::pair<std::string, std::string>>;
+  const std::string plain = "docx_minimal.docx";
+  const Paragraphs hello = {{"", "Hello Open XML !"}};
+  const std::vector<std::pair<std::string, Paragraphs>> inputs = {
+      {plain, hello},
+      {"list-last.docx", {{"", "Fruit:"}, {"1.", "Apple"}, {"2.", "Banana"}}},
+      {plain, hello},
+      {"heading-last.doc", {{"1.", "Intro"}, {"", "Text."}, {"2.", "Ending heading"}}},
+      {plain, hello},
+      {"heading-last.docx", {{"1.", "Intro"}, {"", "Text."}, {"2.", "Ending heading"}}},
+      {plain, hello},
+      {"table-end.docx", {{"", "Before the table."}}},
+      {plain, hello},
+      {"headings-off.doc", {{"1.", "One"}, {"", "Unnumbered"}, {"2.", "Two"}, {"2.1.", "Two one"}, {"3.", "Three"},
+                            {"", "The last line of headings-off."}}},
+      {"headings-off.docx", {{"1.", "One"}, {"", "Unnumbered"}, {"2.", "Two"}, {"2.1.", "Two one"}, {"3.", "Three"},
+                             {"", "The last line of headings-off."}}},
+      {"list-last.docx", {{"", "Fruit:"}, {"1.", "Apple"}, {"2.", "Banana"}}},
+      {"table-end.docx", {{"", "Before the table."}}},
+      {plain, hello}};
+  fs::path in = CopyFixtures(temp_.path / "in", {"list-last.docx", "heading-last.doc", "heading-last.docx",
+                                                 "table-end.docx", "headings-off.doc", "headings-off.docx"});
+  CopyCorpus(in, {plain});
+  std::vector<fs::path> paths;
+  Paragraphs expected;
+  for (const auto& [name, paragraphs] : inputs) {
+    paths.push_back(in / name);
+    expected.insert(expected.end(), paragraphs.begin(), paragraphs.end());
+  }
+  for (const auto& [name, breaks] : {std::pair{"merged.docx", false}, {"merged.doc", true}}) {
+    fs::path out = temp_.path / name;
+    Outcome run = RunScript(MergeScript(out, paths, breaks, false));
+    ASSERT_EQ(run.error, 0) << run.message;
+    Contents result = Inspect(out);
+    Paragraphs shown;  // (an empty paragraph after a last table is Word's own)
+    for (const auto& p : result.paragraphs)
+      if (!p.first.empty() || !p.second.empty()) shown.push_back(p);
+    EXPECT_EQ(shown, expected) << name;
+    EXPECT_EQ(result.tableCells, (std::vector<std::string>(2, "Gamma west|Gamma east|Omega west|Omega east"))) << name;
+  }
+}
+
+// Pending changes of every kind come through as changes, in their places: format
+// changes too, and changes beside the document's own bookmarks and zero-width spaces,
+// which stay the document's own. (Written as Word 97-2003, the office keeps no
+// paragraph format change, also for the document alone.)
+TEST_F(Merge, EveryKindOfPendingChangeStays) {
+  fs::path in = CopyFixtures(temp_.path / "in", {"tracked-format.docx", "tracked-names.docx", "tracked-edges.docx"});
+  CopyCorpus(in, {"docx_minimal.docx"});
+  using Change = std::tuple<std::string, std::string, std::string>;  // type, author, text
+  const std::vector<Change> all = {
+      {"Format", "Cat Formatter", "Bolded words."},
+      {"ParagraphFormat", "Dan Paragrapher", "A centred paragraph."},
+      {"Insert", "Ada Inserter", "Inserted words."},
+      {"Delete", "Bob Deleter", "Gone words. "},
+      {"Delete", "Bob Deleter", "A deleted paragraph."},
+      {"Delete", "Bob Deleter", "Start gone. "},
+      {"Delete", "Bob Deleter", "old"},
+      {"Insert", "Ada Inserter", "new"},
+      {"Insert", "Ada Inserter", "fresh"},
+      {"Delete", "Bob Deleter", "stale"},
+      {"Delete", "Bob Deleter", "one "},
+      {"Delete", "Eve Deleter", "two "},
+      {"Delete", "Bob Deleter", "\n"}};
+  const std::string text =
+      "Hello Open XML !\nPlain start. Bolded words. Plain end.\nA centred paragraph.\nInserted words.\n"
+      "The last line of tracked-format.\nKept\u200B words. Gone words. After.\nA deleted paragraph.\n"
+      "\u200BZero width first.\nThe last line of tracked-names.\n"
+      "Start gone. Replace oldnew and freshstale then one two end.\nJoined first.\nJoined second.\n"
+      "The last line of tracked-edges.\nHello Open XML !\n";
+  for (const char* name : {"merged.docx", "merged.doc"}) {
+    fs::path out = temp_.path / name;
+    Outcome run = RunScript(MergeScript(out, {in / "docx_minimal.docx", in / "tracked-format.docx",
+                                              in / "tracked-names.docx", in / "tracked-edges.docx", in / "docx_minimal.docx"},
+                                        false, false));
+    ASSERT_EQ(run.error, 0) << run.message;
+    Contents result = Inspect(out);
+    std::vector<Change> changes, expected;
+    for (size_t i = 0; i < result.redlines.size(); ++i)
+      changes.emplace_back(result.redlines[i].first, result.redlines[i].second, result.changedTexts[i]);
+    for (const auto& change : all)
+      if (std::get<0>(change) != "ParagraphFormat" || fs::path(name).extension() == ".docx") expected.push_back(change);
+    EXPECT_EQ(changes, expected) << name;
+    EXPECT_EQ(result.text, text) << name;
+    EXPECT_EQ(result.bookmarks, (std::map<std::string, std::string>{{"_FoliaryRevision1", "Kept\u200B words. "},
+                                                                    {"_FoliaryRevision2", "\u200BZero width first."}}))
+        << name;
+  }
+}
+
+// What a document's body leans on outside it comes along: a chart stays a chart,
+// a theme's colours and a table style's borders stay (they went black and missing in
+// .docx output; a document of another theme keeps its colours too), a table of
+// contents keeps its page numbers, and dates of the document's own stay its own.
+TEST_F(Merge, WhatABodyLeansOnComesAlong) {
+  const std::vector<std::string> fixtures = {"chart.docx", "themed.docx", "toc-pages.docx", "dates.docx",
+                                             "themed-blue.docx"};
+  fs::path in = CopyFixtures(temp_.path / "in", fixtures);
+  CopyCorpus(in, {"docx_minimal.docx"});
+  std::vector<fs::path> paths = {in / "docx_minimal.docx"};
+  for (const auto& f : fixtures) paths.push_back(in / f);
+  for (const char* name : {"merged.docx", "merged.doc"}) {
+    fs::path out = temp_.path / name;
+    Outcome run = RunScript(MergeScript(out, paths, false, false));
+    ASSERT_EQ(run.error, 0) << run.message;
+    Contents result = Inspect(out);
+    EXPECT_EQ(result.charts, 1) << name;
+    for (unsigned colour : {0xC0392Bu, 0x2980B9u})
+      EXPECT_NE(std::find(result.shapeFills.begin(), result.shapeFills.end(), colour), result.shapeFills.end())
+          << name << ": a shape lost its theme colour " << std::hex << colour;
+    EXPECT_EQ(std::count(result.shapeFills.begin(), result.shapeFills.end(), 0u), 0) << name << ": a black shape";
+    ASSERT_EQ(result.tableBorders.size(), 1u) << name;
+    EXPECT_GT(result.tableBorders[0], 0) << name << ": the table lost its borders";
+    ToPdf({out});
+    Pdf pdf(out.string() + ".pdf");
+    std::string all;
+    for (const auto& page : pdf.pages) all += page;
+    EXPECT_TRUE(std::regex_search(all, std::regex("Northward +Southward +Eastward"))) << name << ": no chart";
+    for (const char* entry : {"Alpha chapter", "Alpha one", "Alpha two", "Beta chapter", "Beta one"})
+      EXPECT_TRUE(std::regex_search(all, std::regex(std::string(entry) + " ?\\.{3,} ?[0-9]+ *\\n")))
+          << name << ": " << entry << " lost its page number";
+    EXPECT_NE(all.find("Saved in a box: 5 May 2023"), std::string::npos) << name;
+    EXPECT_NE(all.find("Printed: 6 May 2023"), std::string::npos) << name;
   }
 }
 

@@ -220,15 +220,6 @@ TEST(Office, DiesWithAKilledRunner) {
   EXPECT_EQ(Fingerprint(in), before);
 }
 
-// The temporary folder this process and the offices it starts use, for the object's life.
-struct PrivateTmp {
-  explicit PrivateTmp(const fs::path& folder) : before(getenv("TMPDIR") ? getenv("TMPDIR") : "") {
-    setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~PrivateTmp() { before.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", before.c_str(), 1); }
-  std::string before;
-};
-
 // A runner killed while it saves leaves its office's pipes, its private folder and
 // the save's hidden folder behind; the next merge that saves into that folder removes
 // them all. (The offices' private folders go into a temporary folder of the test's
@@ -236,7 +227,7 @@ struct PrivateTmp {
 TEST(Office, KilledSaveLeavesNothingForLong) {
   TempFolder temp;
   fs::create_directories(temp.path / "tmp");
-  PrivateTmp tmp(temp.path / "tmp");
+  testing_support::ScopedEnv tmp("TMPDIR", (temp.path / "tmp").string());
   fs::path in = CopyCorpus(temp.path / "in", {"doc_pictures.doc"});
   fs::path out = temp.path / "out";
   fs::create_directories(out);
@@ -311,7 +302,7 @@ TEST(Office, OfficesRunningAtOnceSpreadOverTheCpus) {
   const cpu_set_t allowed = CpusOf(0);
   if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "this process may use one CPU only";
   TempFolder temp;
-  PrivateTmp tmp(temp.path);
+  testing_support::ScopedEnv tmp("TMPDIR", temp.path.string());
   const int count = std::min(CPU_COUNT(&allowed), 4);
   int first = 0;
   while (!CPU_ISSET(first, &allowed)) ++first;
@@ -341,30 +332,6 @@ TEST(Office, OfficesRunningAtOnceSpreadOverTheCpus) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(std::set<int>(cpus.begin(), cpus.end()).size(), static_cast<size_t>(count)) << ::testing::PrintToString(cpus);
   EXPECT_EQ(std::count(cpus.begin(), cpus.end(), -1), 0) << "an office shared no one CPU with its thread";
-}
-
-// The runner's own exit code and message.
-TEST(Runner, ReportsTheErrorNumber) {
-  TempFolder temp;
-  std::ofstream(temp.path / "bad.applescript") << "tell application \"Microsoft Word\"\nopen \"/nonexistent.doc\"\nend tell\n";
-  std::string out = RunRunner(temp.path / "bad.applescript");
-  EXPECT_EQ(out.rfind("-43 ", 0), 0u) << out;
-  EXPECT_NE(out.find("exit 1"), std::string::npos) << out;
-}
-
-// Overlong forms of '"' (C0 A2) and '/' (C0 AF) in a file name, which a script's
-// writer has no reason to escape, stay part of the string: no command is injected.
-TEST(Runner, OverlongUtf8CannotInjectACommand) {
-  TempFolder temp;
-  const std::string quote = "\xC0\xA2", slash = "\xC0\xAF", dir = temp.path.string();
-  std::ofstream(temp.path / "merge.applescript", std::ios::binary)
-      << "tell application \"Microsoft Word\"\rset newDoc to create new document\rset myPath to \"" << dir << "/a"
-      << quote << "\rsave as newDoc file name " << quote << dir << slash << "injected.doc" << quote << "\rset x to "
-      << quote << ".doc\"\ropen myPath\rquit saving no\rend tell";
-  std::string out = RunRunner(temp.path / "merge.applescript");
-  EXPECT_FALSE(fs::exists(temp.path / "injected.doc")) << out;
-  EXPECT_EQ(out.rfind("-43 ", 0), 0u) << out;
-  EXPECT_NE(out.find("a\xEF\xBF\xBD\xEF\xBF\xBD\rsave"), std::string::npos) << "the name, as decoded: " << out;
 }
 
 // FOLIARY_WORD_TIMES: each command's count and wall time, summed over the session, for
@@ -406,19 +373,6 @@ TEST(Runner, SumsTheTimeOfEachCommandWhenAsked) {
                                                 {"save as: layout", 1},  // and its two parts
                                                 {"save as: store", 1},
                                                 {"quit", 1}}));
-}
-
-TEST(Runner, DeepNestingIsACompileError) {
-  TempFolder temp;
-  std::ofstream script(temp.path / "deep.applescript");
-  script << "tell application \"Microsoft Word\"\rset d to create new document\r";
-  for (int i = 0; i < 20000; ++i) script << "tell d\r";
-  for (int i = 0; i < 20000; ++i) script << "end tell\r";
-  script << "end tell\r";
-  script.close();
-  std::string out = RunRunner(temp.path / "deep.applescript");
-  EXPECT_EQ(out.rfind("-2760 ", 0), 0u) << out.substr(0, 200);
-  EXPECT_NE(out.find("exit 1"), std::string::npos) << out.substr(0, 200);
 }
 
 }  // namespace

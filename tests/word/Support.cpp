@@ -1,6 +1,15 @@
 #include "tests/word/Support.h"
 
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/document/XEmbeddedObjectSupplier2.hpp>
+#include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -17,6 +26,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/applescript/AppleScriptMBS.h"
@@ -34,12 +44,6 @@ std::string Escaped(const std::string& s) {
     out += c;
   }
   return out;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 void Put16(std::string& out, uint16_t v) { out += {static_cast<char>(v), static_cast<char>(v >> 8)}; }
@@ -130,14 +134,12 @@ std::string CompoundFile(const std::string& name1, std::string data1, const std:
 
 }  // namespace
 
-WordBundle::WordBundle(const fs::path& folder, const std::string& conf) {
+WordBundle::WordBundle(const fs::path& folder, const std::string& conf)
+    : applications("FOLIARY_APPLICATIONS", folder.string()) {
   fs::path resources = folder / "Microsoft Office 2011" / "Microsoft Word.app" / "Contents" / "Resources";
   fs::create_directories(resources);
   std::ofstream(resources / "office.conf") << conf;
-  setenv("FOLIARY_APPLICATIONS", folder.c_str(), 1);
 }
-
-WordBundle::~WordBundle() { unsetenv("FOLIARY_APPLICATIONS"); }
 
 void WriteZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string out, directory;
@@ -243,12 +245,6 @@ void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& ha
   std::ofstream(file, std::ios::binary) << CompoundFile("EncryptionInfo", info, "EncryptedPackage", package);
 }
 
-std::string RunRunner(const fs::path& scriptFile) {
-  std::string out = Capture(std::string(FOLIARY_BIN_DIR "/applescript-run ") + Quote(scriptFile.string()) +
-                            " 2>&1; echo \"exit $?\"");
-  return out;
-}
-
 std::u16string MergeScript(const fs::path& output, const std::vector<fs::path>& documents, bool pageBreaks,
                            bool landscape) {
   std::vector<std::string> lines = {"tell application \"Microsoft Word\"", "activate",
@@ -280,16 +276,6 @@ Outcome RunScript(const std::u16string& script) {
   s.Compile(script);
   s.Execute();
   return {s.Lasterror, s.LasterrorMessage};
-}
-
-TempFolder::TempFolder() {
-  std::string stem = (fs::temp_directory_path() / "word-test-XXXXXX").string();
-  path = mkdtemp(stem.data());
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path, ec);
 }
 
 namespace {
@@ -341,6 +327,7 @@ void ToPdf(const std::vector<fs::path>& documents) {
 Contents Inspect(const fs::path& document) {
   namespace css = com::sun::star;
   using css::uno::Reference;
+  using css::uno::UNO_QUERY;
   using css::uno::UNO_QUERY_THROW;
   word::Office office(word::Options{});
   office.Start();
@@ -366,12 +353,52 @@ Contents Inspect(const fs::path& document) {
     r->getPropertyValue("RedlineType") >>= type;
     r->getPropertyValue("RedlineAuthor") >>= author;
     c.redlines.emplace_back(word::ToUtf8(type), word::ToUtf8(author));
+    Reference<css::text::XTextRange> start, end;
+    r->getPropertyValue("RedlineStart") >>= start;
+    r->getPropertyValue("RedlineEnd") >>= end;
+    auto changed = start->getText()->createTextCursorByRange(start);
+    changed->gotoRange(end, true);
+    c.changedTexts.push_back(word::ToUtf8(changed->getString()));
   }
+  auto objects = Reference<css::text::XTextEmbeddedObjectsSupplier>(doc, UNO_QUERY_THROW)->getEmbeddedObjects();
+  for (const auto& name : objects->getElementNames()) {
+    Reference<css::document::XEmbeddedObjectSupplier2> object(objects->getByName(name), UNO_QUERY_THROW);
+    Reference<css::lang::XServiceInfo> model(object->getEmbeddedObject(), UNO_QUERY);
+    c.charts += model.is() && model->supportsService("com.sun.star.chart2.ChartDocument");
+  }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  auto shapes = Reference<css::drawing::XDrawPageSupplier>(doc, UNO_QUERY_THROW)->getDrawPage();  // (a text's one page)
+#pragma GCC diagnostic pop
+  for (sal_Int32 i = 0; i < shapes->getCount(); ++i) {
+    Reference<css::beans::XPropertySet> shape(shapes->getByIndex(i), UNO_QUERY_THROW);
+    auto fill = css::drawing::FillStyle_NONE;
+    sal_Int32 colour = 0;
+    if (!shape->getPropertySetInfo()->hasPropertyByName("FillStyle")) continue;
+    shape->getPropertyValue("FillStyle") >>= fill;
+    shape->getPropertyValue("FillColor") >>= colour;
+    if (fill == css::drawing::FillStyle_SOLID) c.shapeFills.push_back(static_cast<unsigned>(colour) & 0xFFFFFF);
+  }
+  auto marks = Reference<css::text::XBookmarksSupplier>(doc, UNO_QUERY_THROW)->getBookmarks();
+  for (const auto& name : marks->getElementNames())
+    c.bookmarks[word::ToUtf8(name)] = word::ToUtf8(
+        Reference<css::text::XTextContent>(marks->getByName(name), UNO_QUERY_THROW)->getAnchor()->getString());
   Reference<css::container::XEnumerationAccess> body(Reference<css::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText(),
                                                      UNO_QUERY_THROW);
   auto e = body->createEnumeration();
   while (e->hasMoreElements()) {
     Reference<css::lang::XServiceInfo> element(e->nextElement(), UNO_QUERY_THROW);
+    Reference<css::text::XTextTable> table(element, UNO_QUERY);
+    if (table.is()) {
+      std::string cells;
+      for (const auto& name : table->getCellNames())
+        cells += (cells.empty() ? "" : "|") +
+                 word::ToUtf8(Reference<css::text::XText>(table->getCellByName(name), UNO_QUERY_THROW)->getString());
+      c.tableCells.push_back(cells);
+      css::table::BorderLine2 top;
+      Reference<css::beans::XPropertySet>(table->getCellByName("A1"), UNO_QUERY_THROW)->getPropertyValue("TopBorder") >>= top;
+      c.tableBorders.push_back(top.OuterLineWidth + top.InnerLineWidth);
+    }
     if (!element->supportsService("com.sun.star.text.Paragraph")) continue;
     rtl::OUString label;
     Reference<css::beans::XPropertySet>(element, UNO_QUERY_THROW)->getPropertyValue("ListLabelString") >>= label;
@@ -384,56 +411,33 @@ Contents Inspect(const fs::path& document) {
   return c;
 }
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 Pdf::Pdf(const fs::path& file) {
-  std::string text = Capture("pdftotext -layout " + Quote(file.string()) + " - 2>/dev/null");
+  std::string text = Capture("pdftotext -layout " + QuoteForShell(file.string()) + " - 2>/dev/null");
   std::istringstream byPage(text);
   std::string page;
   // Every page ends in a form feed, a blank last page too (an empty document's own).
   while (std::getline(byPage, page, '\f')) pages.push_back(page);
-  std::istringstream info(Capture("pdfinfo -f 1 -l 9999 " + Quote(file.string()) + " 2>/dev/null"));
+  std::istringstream info(Capture("pdfinfo -f 1 -l 9999 " + QuoteForShell(file.string()) + " 2>/dev/null"));
   std::string line;
   while (std::getline(info, line)) {
     double w, h;
     int n;
     if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &n, &w, &h) == 3) sizes.emplace_back(w, h);
   }
-  std::istringstream list(Capture("pdfimages -list " + Quote(file.string()) + " 2>/dev/null"));
+  std::istringstream list(Capture("pdfimages -list " + QuoteForShell(file.string()) + " 2>/dev/null"));
   for (int row = 0; std::getline(list, line); ++row) images += row >= 2 && !line.empty();
-}
-
-std::vector<pid_t> OfficeChildren(pid_t parent) {
-  std::vector<pid_t> found;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string stat = ReadFile(e.path() / "stat");
-    auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::string comm = stat.substr(open + 1, close - open - 1);
-    int ppid = 0;
-    char state;
-    std::sscanf(stat.c_str() + close + 2, "%c %d", &state, &ppid);
-    if (comm == "soffice.bin" && ppid == parent && state != 'Z') found.push_back(std::stoi(name));
+  // <page number="1" ...>, <fontspec id="0" size="12" family="ABCDEF+Carlito" .../>, <text ... font="0">
+  std::string xml = Capture("pdftohtml -xml -i -stdout " + QuoteForShell(file.string()) + " 2>/dev/null");
+  std::map<std::string, std::string> specs;
+  const std::regex spec("<fontspec id=\"(\\d+)\" size=\"(-?\\d+)\" family=\"(?:[A-Z]{6}\\+)?([^\"]*)\""),
+      textRun("<text [^>]*font=\"(\\d+)\""), pageStart("<page number=");
+  std::istringstream lines(xml);
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_search(line, pageStart)) fonts.emplace_back();
+    if (std::regex_search(line, m, spec)) specs[m[1]] = m[3].str() + " " + m[2].str();
+    if (std::regex_search(line, m, textRun) && !fonts.empty() && specs.count(m[1])) fonts.back().insert(specs[m[1]]);
   }
-  return found;
 }
 
 }  // namespace wordtest

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/Files.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace wordtest {
 
@@ -23,12 +27,7 @@ struct Outcome {
 };
 Outcome RunScript(const std::u16string& script);
 
-// A private folder, removed with the object.
-struct TempFolder {
-  TempFolder();
-  ~TempFolder();
-  fs::path path;
-};
+using testing_support::TempFolder;
 
 // Copies of corpus documents in a writable folder, so that a lock file or any other
 // trace the office might leave there would show.
@@ -47,14 +46,21 @@ struct Pdf {
   std::vector<std::string> pages;  // pdftotext -layout, one text per page
   std::vector<std::pair<double, double>> sizes;  // width, height of every page
   int images = 0;                  // pdfimages -list
+  // Each page's fonts as "family size" (pdftohtml), the subset prefix taken off.
+  std::vector<std::set<std::string>> fonts;
 };
 
 // What a document holds, read back through a private office.
 struct Contents {
-  int tables = 0, indexes = 0, footnotes = 0, comments = 0;
+  int tables = 0, indexes = 0, footnotes = 0, comments = 0, charts = 0;
   std::vector<std::pair<std::string, std::string>> redlines;    // type, author
+  std::vector<std::string> changedTexts;                        // the text of each of those
   std::vector<std::pair<std::string, std::string>> paragraphs;  // list label, text
   std::string text;                                             // every paragraph, LF after each
+  std::vector<std::string> tableCells;                          // the body's tables: cell texts joined by |
+  std::vector<int> tableBorders;                                // the width of each one's first cell's top border
+  std::vector<unsigned> shapeFills;                             // RGB of each drawn shape filled with a colour
+  std::map<std::string, std::string> bookmarks;                 // name, text
 };
 Contents Inspect(const fs::path& document);
 
@@ -62,7 +68,7 @@ Contents Inspect(const fs::path& document);
 // that scripts find (FOLIARY_APPLICATIONS) for the object's life.
 struct WordBundle {
   WordBundle(const fs::path& folder, const std::string& conf);
-  ~WordBundle();
+  testing_support::ScopedEnv applications;
 };
 
 // Documents made for a test. A zip archive of (name, content) entries, deflated.
@@ -78,13 +84,9 @@ void WriteParagraphs(const fs::path& file, int paragraphs);
 // hash; the encrypted bytes are noise, which no password opens.
 void WriteEncryptedDocx(const fs::path& file, int keyBits, const std::string& hash);
 
-// The script runner as a process of its own: its output (both streams), then
-// "exit N" (128 and the signal's number when a signal ended it).
-std::string RunRunner(const fs::path& scriptFile);
-
-// soffice.bin processes whose parent is the given process.
-std::vector<pid_t> OfficeChildren(pid_t parent);
-std::string ReadFile(const fs::path& file);
-std::string Capture(const std::string& command);
+using testing_support::OfficeChildren;
+using testing_support::Capture;
+using testing_support::QuoteForShell;
+using testing_support::ReadFile;
 
 }  // namespace wordtest

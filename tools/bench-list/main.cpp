@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     App()->AutoQuit(false);
   }
   Window::ReleaseAllWindows();
-  Globals::ResetForTesting();
+  Globals::Release();
   TestSeam::Uninstall();
   fs::remove_all(home);
   return code;

@@ -14,12 +14,12 @@
 #include "shell/Globals.h"
 #include "shell/MenuBar1.h"
 #include "shell/winAbout.h"
-#include "tests/periphery/PeripheryTestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
-using periphery_test::AppHome;
-using periphery_test::HttpReply;
-using periphery_test::LoopbackServer;
-using periphery_test::ScopedEnv;
+using testing_support::AppHome;
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
+using testing_support::ScopedEnv;
 using testing_support::WaitUntil;
 
 namespace {

@@ -6,26 +6,19 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "diagnostics/winDebug.h"
 #include "platform/framework/Window.h"
 #include "shell/Globals.h"
 #include "shell/frmEULA.h"
-#include "tests/periphery/PeripheryTestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace fs = std::filesystem;
-using periphery_test::AppHome;
+using testing_support::AppHome;
+using testing_support::ReadFile;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs action on the agreement window once it is shown; records whether it was.
 // A window that the action leaves open is closed after a while, so that a fault
@@ -115,7 +108,7 @@ TEST_F(EULATest, AgreeWritesTheMarkerAndTheNextStartShowsNoWindow) {
   EXPECT_TRUE(env.seam.Records().empty());
 
   Window::ReleaseAllWindows();
-  Globals::ResetForTesting();
+  testing_support::ResetGlobals();
   EULADriver second([](class frmEULA& w) { w.Close(); });
   env.Start();
   EXPECT_FALSE(second.shown);

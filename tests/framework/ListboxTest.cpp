@@ -4,7 +4,9 @@
 #include <QTreeView>
 
 #include "platform/framework/Listbox.h"
-#include "tests/merge/MainWindowFixture.h"
+#include "tests/support/Widgets.h"
+
+using testing_support::ClickHeading;
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "platform/framework/Date.h"
 #include "shell/Globals.h"
 #include "shell/UserModule.h"
-#include "tests/periphery/PeripheryTestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace fs = std::filesystem;
-using periphery_test::AppHome;
-using periphery_test::ScopedEnv;
+using testing_support::AppHome;
+using testing_support::ScopedEnv;
 
 namespace {
 
@@ -101,26 +101,33 @@ TEST_F(BirthdayTest, FirstNameComesFromNThenFromFN) {
   }
 }
 
-// A name that is there but blank is no name; so is one megabytes long (a box
-// laying it out would take minutes).
-TEST_F(BirthdayTest, ABlankOrAbsurdNameGetsNoGreeting) {
+// A name that is there but blank is greeted as an empty name; one megabytes long is
+// not greeted at all (a box laying it out would take minutes).
+TEST_F(BirthdayTest, ABlankNameIsGreetedEmptyAndAnAbsurdOneNotAtAll) {
   const std::string huge(3500 * 1024, 'x');
-  const std::string names[] = {
-      "N:Doe;;;;\r\nFN:\r\n",
-      "N:;;;;\r\n",
-      "FN:\r\n",
-      "N:Doe;   ;;;\r\nFN:  \t \r\n",
-      "N:Doe; \\n ;;;\r\n",
-      "N:Doe;" + huge + ";;;\r\n",
-      "FN:" + huge + " Doe\r\n",
+  struct Case {
+    std::string names;
+    bool greeted;
   };
+  const Case cases[] = {
+      {"N:Doe;;;;\r\nFN:\r\n", true},
+      {"N:;;;;\r\n", true},
+      {"FN:\r\n", true},
+      {"N:Doe;   ;;;\r\nFN:  \t \r\n", true},
+      {"N:Doe; \\n ;;;\r\n", true},
+      {"N:Doe;" + huge + ";;;\r\n", false},
+      {"FN:" + huge + " Doe\r\n", false},
+      {"N:Doe;;;;\r\nFN:" + huge + "\r\n", false},
+  };
+  const std::string greeting =
+      "Happy Birthday ! Thank you for using " + App()->ExecutableFile()->Name() + " on your birthday.";
   Today(2025, 6, 15);
-  for (const auto& n : names) {
-    SCOPED_TRACE(n.substr(0, 40));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names.substr(0, 40));
     env.seam.Clear();
-    WriteCard(Card(n + "BDAY:1980-06-15\r\n"));
+    WriteCard(Card(c.names + "BDAY:1980-06-15\r\n"));
     UserModule::BirthdayCheck();
-    EXPECT_TRUE(Greetings().empty());
+    EXPECT_EQ(Greetings(), c.greeted ? std::vector<std::string>{greeting} : std::vector<std::string>{});
   }
 }
 
@@ -177,25 +184,4 @@ TEST_F(BirthdayTest, StartUpGreetsOnTheBirthday) {
   Today(2025, 6, 15);
   env.Start();
   EXPECT_EQ(Greetings(), std::vector<std::string>{Greeting("Jane")});
-}
-
-TEST(AddressBookData, ValuesOutsideTheListRaise) {
-  AddressBookData d({"a"});
-  EXPECT_EQ(d.Value(0), "a");
-  EXPECT_THROW(d.Value(1), OutOfBoundsException);
-  EXPECT_THROW(d.Value(-1), OutOfBoundsException);
-  EXPECT_FALSE(d.DateValue(0));
-}
-
-TEST(AddressBookContact, FoldedLinesAndTheFirstCard) {
-  auto c = AddressBookContact::Parse(
-      "BEGIN:VCARD\nN:Doe;Ja\n ne;;;\nBDAY;VALUE=date:\n\t1980-06-15\nEND:VCARD\n"
-      "BEGIN:VCARD\nN:Other;Bob;;;\nEND:VCARD\n");
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->FirstName()->Value(0), "Jane");
-  auto born = c->Birthday()->DateValue(0);
-  ASSERT_TRUE(born);
-  EXPECT_EQ(born->Month(), 6);
-  EXPECT_EQ(born->Day(), 15);
-  EXPECT_FALSE(AddressBookContact::Parse("BEGIN:VCARD\nBDAY:1980-06-15\nEND:VCARD\n")->FirstName());
 }

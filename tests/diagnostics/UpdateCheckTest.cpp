@@ -3,19 +3,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "diagnostics/UpdateCheck.h"
 #include "platform/framework/Date.h"
 #include "platform/framework/HTTPGet.h"
-#include "tests/periphery/PeripheryTestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
 namespace fs = std::filesystem;
-using periphery_test::AppHome;
-using periphery_test::HttpReply;
-using periphery_test::LoopbackServer;
-using periphery_test::ScopedEnv;
+using testing_support::AppHome;
+using testing_support::HttpReply;
+using testing_support::LoopbackServer;
+using testing_support::ScopedEnv;
 
 namespace {
 
@@ -59,10 +57,7 @@ TEST_F(UpdateCheckTest, FirstRunLaysTheMarkerAndAsksNothing) {
   LoopbackServer server(HttpReply("name=Foliary\nversion=9.9.9\n"));
   ScopedEnv host("FOLIARY_WEB_HOST", server.HostAndPort());
   UpdateCheck(true);
-  std::ifstream in(Marker(), std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), "UpdateCheck");
+  EXPECT_EQ(testing_support::ReadFile(Marker()), "UpdateCheck");
   EXPECT_EQ(server.Connections(), 0);
   EXPECT_TRUE(env.seam.Records().empty());
 }
@@ -210,25 +205,4 @@ TEST(VersionAnswer, ParsesTheTwoTextsOrNothing) {
     EXPECT_EQ(a.name, c.name);
     EXPECT_EQ(a.version, c.version);
   }
-}
-
-TEST(HTTPGet, RefusesHostsAndPathsThatWouldBendTheRequest) {
-  EXPECT_EQ(HTTPGetRequest("www.marrowfell.com", "/foliary-version.txt"),
-            "GET /foliary-version.txt HTTP/1.0\r\nHost: www.marrowfell.com\r\nAccept: text/plain\r\n"
-            "Connection: close\r\n\r\n");
-  EXPECT_FALSE(HTTPGetRequest("[::1]:8080", "/x").empty());
-  for (const char* host : {"", "evil.com\r\nX: y", "a b", "host:", "host:0", "host:70000", "host:8x", "[::1", "a/b"})
-    EXPECT_EQ(HTTPGetRequest(host, "/x"), "") << host;
-  for (const char* path : {"", "x", "/a b", "/a\r\nX: y"}) EXPECT_EQ(HTTPGetRequest("host", path), "") << path;
-}
-
-TEST(HTTPGet, ReadsUpToTheContentLengthAndNoFurther) {
-  LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello and more");
-  HTTPGetResult r = HTTPGet(server.HostAndPort(), "/", 3000, 4096);
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(r.body, "hello");
-
-  LoopbackServer chunked("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n");
-  EXPECT_FALSE(HTTPGet(chunked.HostAndPort(), "/", 3000, 4096).ok);
 }

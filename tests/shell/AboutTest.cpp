@@ -9,9 +9,9 @@
 #include "platform/framework/Window.h"
 #include "shell/Pictures.h"
 #include "shell/winAbout.h"
-#include "tests/periphery/PeripheryTestSupport.h"
+#include "tests/support/ProgramSupport.h"
 
-using periphery_test::AppHome;
+using testing_support::AppHome;
 
 TEST(AboutNotice, HasTheFixedForm) {
   std::string notice = winAbout::kRightsNotice;
