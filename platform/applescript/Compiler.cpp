@@ -143,18 +143,19 @@ class Parser {
                                       Describe(t) + " can't go after this statement.");
   }
 
-  // Blocks are parsed (and later run) recursively: their depth is bounded, so that
-  // no script can exhaust the stack.
-  static constexpr int kMaxDepth = 256;
+  // Blocks are parsed (and later run) recursively: the tell blocks' depth is bounded,
+  // so that no script can exhaust the stack. The script itself is no tell block.
+  static constexpr int kMaxTellDepth = 256;
 
   std::vector<Statement> Block(bool inWord, bool closedByEnd) {
-    if (++depth_ > kMaxDepth) Fail(errors::kNestedTooDeeply, Peek().line, "Tell statements are nested too deeply.");
+    if (closedByEnd && ++depth_ > kMaxTellDepth)
+      Fail(errors::kNestedTooDeeply, Peek().line,
+           "Tell statements are nested too deeply (more than " + std::to_string(kMaxTellDepth) + ").");
     std::vector<Statement> statements;
     for (;;) {
       while (Peek().kind == Token::Kind::EndOfLine) Next();
       if (Peek().kind == Token::Kind::EndOfScript) {
         if (closedByEnd) Expected("\"end\"");
-        --depth_;
         return statements;
       }
       if (At("end")) {

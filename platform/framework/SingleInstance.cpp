@@ -1,3 +1,4 @@
+// One program per user: the socket that takes a later launch's names, within bounds.
 #include "platform/framework/SingleInstance.h"
 
 #include <fcntl.h>
@@ -24,12 +25,20 @@ namespace {
 // What a launch sends first, and what the program answers once it took the names.
 const std::string kRequest = "FOLIARY-HANDOVER 1\n";
 const std::string kTaken = "TAKEN\n";
-// Far beyond any launch's list of names.
+// Far beyond any launch's list of names (20,000 long paths take 5 MB). The bytes of
+// all requests being read are bounded as one request's are, and so are the requests
+// read at once: a launch takes milliseconds, so a few at once are plenty; the rest
+// wait in the socket's queue (and give up after kAnswerSeconds) instead of holding
+// descriptors and memory here.
 constexpr size_t kMaxRequestBytes = 64u << 20;
+constexpr size_t kMaxConnections = 8;
 // How long a launch waits to be let in and answered; a connection that never
 // finishes its request is dropped after kServeMs.
 constexpr int kAnswerSeconds = 5;
 constexpr int kServeMs = 10000;
+// Out of descriptors, accepting waits this long before it tries again, rather than
+// spinning on a queue it can't take from.
+constexpr int kAcceptRetryMs = 200;
 
 bool OwnPrivateFolder(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
@@ -85,52 +94,22 @@ bool ParseRequest(const std::string& request, std::vector<std::string>& names) {
 std::function<bool()> g_accepting;
 std::function<void(const std::vector<std::string>&)> g_take;
 
+class Server;
+
 // One launch's connection: read to its end, then answer and take the names, or
 // close without a word.
 class Connection : public QObject {
  public:
-  Connection(int fd, QObject* parent) : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read) {
-    connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
-    QTimer::singleShot(kServeMs, this, [this] { Drop(); });
-  }
-  ~Connection() override {
-    if (fd_ >= 0) close(fd_);
-  }
+  Connection(int fd, Server* server);
+  ~Connection() override;
 
  private:
-  void Read() {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n > 0) {
-        request_.append(buf, static_cast<size_t>(n));
-        if (request_.size() > kMaxRequestBytes) return Drop();
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      return Finish(n == 0);
-    }
-  }
-
-  void Finish(bool complete) {
-    std::vector<std::string> names;
-    bool valid = complete && ParseRequest(request_, names);
-    bool taken = valid && g_accepting && g_accepting() && SendAll(fd_, kTaken);
-    Drop();
-    // The launch may be waiting for nothing more: hand the names on last.
-    if (taken && g_take) g_take(names);
-  }
-
-  void Drop() {
-    if (fd_ < 0) return;
-    notifier_.setEnabled(false);
-    close(fd_);
-    fd_ = -1;
-    deleteLater();
-  }
+  void Read();
+  void Finish(bool complete);
+  void Drop();
 
   int fd_;
+  Server* server_;
   QSocketNotifier notifier_;
   std::string request_;
 };
@@ -150,17 +129,39 @@ class Server : public QObject {
     if (lstat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) unlink(path_.c_str());
   }
 
+  // A connection's request grows by n bytes: false when all requests together would
+  // pass the bound.
+  bool Take(size_t n) {
+    if (bytes_ + n > kMaxRequestBytes) return false;
+    bytes_ += n;
+    return true;
+  }
+  void Ended(size_t bytes) {
+    bytes_ -= bytes;
+    --connections_;
+    Accept();
+  }
+
  private:
   void Accept() {
-    for (;;) {
+    notifier_.setEnabled(false);
+    while (connections_ < kMaxConnections) {
       int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (c < 0) return;
+      if (c < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        QTimer::singleShot(kAcceptRetryMs, this, [this] { Accept(); });  // out of descriptors or memory
+        return;
+      }
       if (!PeerIsThisUser(c)) {
         close(c);
         continue;
       }
+      ++connections_;
       new Connection(c, this);
     }
+    // At the bound the queue waits until a connection ends.
+    notifier_.setEnabled(connections_ < kMaxConnections);
   }
 
   int fd_;
@@ -168,7 +169,54 @@ class Server : public QObject {
   dev_t dev_;
   ino_t ino_;
   QSocketNotifier notifier_;
+  size_t connections_ = 0;
+  size_t bytes_ = 0;
 };
+
+Connection::Connection(int fd, Server* server)
+    : QObject(server), fd_(fd), server_(server), notifier_(fd, QSocketNotifier::Read) {
+  connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+  QTimer::singleShot(kServeMs, this, [this] { Drop(); });
+}
+
+Connection::~Connection() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void Connection::Read() {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n > 0) {
+      if (!server_->Take(static_cast<size_t>(n))) return Drop();
+      request_.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    return Finish(n == 0);
+  }
+}
+
+void Connection::Finish(bool complete) {
+  std::vector<std::string> names;
+  bool valid = complete && ParseRequest(request_, names);
+  bool taken = valid && g_accepting && g_accepting() && SendAll(fd_, kTaken);
+  Drop();
+  // The launch may be waiting for nothing more: hand the names on last.
+  if (taken && g_take) g_take(names);
+}
+
+void Connection::Drop() {
+  if (fd_ < 0) return;
+  notifier_.setEnabled(false);
+  close(fd_);
+  fd_ = -1;
+  const size_t bytes = request_.size();
+  request_ = std::string();
+  deleteLater();
+  server_->Ended(bytes);
+}
 
 QPointer<Server> g_server;
 

@@ -48,7 +48,7 @@ struct Options {
   std::chrono::milliseconds commandLimit{std::chrono::minutes(15)};
   // Shutdown: after this the office is killed.
   std::chrono::milliseconds quitTimeout{10000};
-  // The office's address space in bytes; 0: half the machine's memory.
+  // The office's address space in bytes; 0: the default (see MemoryLimit).
   unsigned long long memoryLimit = 0;
 };
 

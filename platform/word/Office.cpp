@@ -256,20 +256,22 @@ void Office::KillGroup() {
 // Every command is a round trip between the thread that sends it and the office's
 // threads, and on some machines (virtual ones above all) waking a thread that sleeps
 // on another CPU costs ten times the call itself. So the office, this thread and the
-// connection's threads, which take turns and seldom run at once, share the CPU this
-// thread runs on, for the session. Threads inherit the CPUs they may use.
+// connection's threads, which take turns and seldom run at once, share one CPU for
+// the session: of those this thread may use, the one the fewest other offices share.
+// Threads inherit the CPUs they may use.
 void Office::ShareOneCpu() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
-  const int cpu = sched_getcpu();
-  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed)) return;
+  auto claim = std::make_unique<CpuClaim>(allowed);
+  if (claim->Cpu() < 0) return;
   cpu_set_t one;
   CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
+  CPU_SET(claim->Cpu(), &one);
   if (sched_setaffinity(0, sizeof one, &one) != 0) return;
   cpus_ = allowed;
   pinned_ = static_cast<pid_t>(syscall(SYS_gettid));
+  claim_ = std::move(claim);
 }
 
 void Office::Stop() {
@@ -305,6 +307,7 @@ void Office::Stop() {
   }
   if (pinned_ > 0) sched_setaffinity(pinned_, sizeof cpus_, &cpus_);
   pinned_ = -1;
+  claim_.reset();
   Cleanup();
 }
 

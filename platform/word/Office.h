@@ -11,11 +11,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/word/CpuClaim.h"
 #include "platform/word/Errors.h"
 #include "platform/word/Uno.h"
 
@@ -70,6 +72,7 @@ class Office {
   std::vector<std::string> sockets_;
   pid_t pinned_ = -1;  // the thread that started the office, while it shares one CPU with it
   cpu_set_t cpus_{};   // and the CPUs it may use otherwise
+  std::unique_ptr<CpuClaim> claim_;
   css::uno::Reference<css::uno::XComponentContext> context_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
 

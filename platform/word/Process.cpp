@@ -41,11 +41,15 @@ ProcessSample Sample(pid_t pid) {
 bool Gone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
 
 rlim_t MemoryLimit(unsigned long long setting) {
-  constexpr unsigned long long floor = 2ULL << 30;
+  // The largest real documents (180 pages and more) take the office to 1.5 GB of
+  // address space; a small .docx of tiny paragraphs expands to ten times that. Twice
+  // the former stops the latter within a minute. A small machine gives half its memory,
+  // but never less than a small merge needs.
+  constexpr unsigned long long kDefault = 3ULL << 30, kFloor = 2ULL << 30;
   unsigned long long limit = setting;
   if (limit == 0) {
     const auto pages = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES));
-    limit = std::max(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) / 2, floor);
+    limit = std::clamp(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) / 2, kFloor, kDefault);
   }
   rlimit current{};
   if (getrlimit(RLIMIT_AS, &current) == 0 && current.rlim_max != RLIM_INFINITY)

@@ -26,9 +26,9 @@ ProcessSample Sample(pid_t pid);
 // Whether no process of that number exists any more.
 bool Gone(pid_t pid);
 
-// The address space the office may use: the setting, else half the machine's memory
-// (but never less than the office needs for a small merge); never above the limit
-// this program runs under.
+// The address space the office may use: the setting, else 3 GB (half the machine's
+// memory where that is less, but never less than a small merge needs); never above
+// the limit this program runs under.
 rlim_t MemoryLimit(unsigned long long setting);
 
 // The unix sockets (the pipes) a process listens on.

@@ -435,35 +435,25 @@ struct WordProcessor::Impl {
   }
 
   void SaveAs(DocumentId id, const std::string& path) {
-    std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(path));
-    std::error_code ec;
-    if (target.filename().empty() || !std::filesystem::is_directory(target.parent_path(), ec))
-      throw Error(errors::kFolderNotFound, "The folder of " + Quoted(path) + " wasn't found.");
-    if (std::filesystem::is_directory(target, ec)) throw Error(errors::kWritePermission, Quoted(path) + " is a folder.");
     Get(id);
-    // Written beside the target and renamed into place: never a half-written file.
-    std::string temp = SaveTemporary(target.parent_path()).string();
-    if (temp.empty()) throw Error(errors::kWritePermission, "Can't write in the folder of " + Quoted(path) + ".");
-    try {
-      Command("save as", [&] {
-        const auto& model = Get(id).model;
-        Reference<css::frame::XStorable> storable(model, UNO_QUERY_THROW);
-        auto args = Props({Prop("FilterName", css::uno::Any(OUString::createFromAscii(SaveFilter(target)))),
-                                                  Prop("Overwrite", css::uno::Any(true))});
-        PageStyles::ReadyForWordFile(Get(id));
-        LaidOut laidOut(model, ViewCursor(Get(id)));
-        try {
-          storable->storeToURL(ToOUString(FileURL(temp)), args);
-        } catch (const css::io::IOException& e) {
-          throw Error(errors::kIO, "Can't save " + Quoted(path) + ": " + ToUtf8(e.Message));
-        }
-      });
-      if (std::rename(temp.c_str(), target.c_str()) != 0)
-        throw Error(errors::kWritePermission, "Can't write " + Quoted(path) + ".");
-    } catch (...) {
-      std::filesystem::remove(temp, ec);
-      throw;
-    }
+    Replacement file(std::filesystem::absolute(std::filesystem::path(path)), Quoted(path));
+    Command("save as", [&] {
+      const auto& model = Get(id).model;
+      Reference<css::frame::XStorable> storable(model, UNO_QUERY_THROW);
+      auto args = Props({Prop("FilterName", css::uno::Any(OUString::createFromAscii(SaveFilter(path)))),
+                         Prop("Overwrite", css::uno::Any(true))});
+      PageStyles::ReadyForWordFile(Get(id));
+      std::optional<CommandTimes::Scope> layoutTime(std::in_place, times, "save as: layout");
+      LaidOut laidOut(model, ViewCursor(Get(id)));
+      layoutTime.reset();
+      auto storeTime = times.Time("save as: store");
+      try {
+        storable->storeToURL(ToOUString(FileURL(file.Draft())), args);
+      } catch (const css::io::IOException& e) {
+        throw Error(errors::kIO, "Can't save " + Quoted(path) + ": " + ToUtf8(e.Message));
+      }
+    });
+    file.Commit();
   }
 
   void Close(DocumentId id) {

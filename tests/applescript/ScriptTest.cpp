@@ -141,8 +141,8 @@ TEST(Literals, EscapesAndAnyCharacterReachTheCommand) {
   EXPECT_NE(t.LasterrorMessage.find("line 5"), std::string::npos) << t.LasterrorMessage;
 }
 
-// Blocks nest up to a fixed depth; deeper is a compile error with its number, never
-// a crash.
+// Tell blocks nest 256 deep; deeper is a compile error with its number and that
+// limit, never a crash.
 TEST(Compile, TellBlocksNestToAFixedDepth) {
   auto nested = [](int depth) {
     std::string script = "tell application \"Microsoft Word\"\r";
@@ -150,12 +150,12 @@ TEST(Compile, TellBlocksNestToAFixedDepth) {
     for (int i = 0; i < depth; ++i) script += "end tell\r";
     return script;
   };
-  EXPECT_EQ(CompileError(nested(255)), 0);
-  for (int depth : {256, 20000}) {
+  EXPECT_EQ(CompileError(nested(256)), 0);
+  for (int depth : {257, 20000}) {
     AppleScriptMBS s;
     s.Compile(U(nested(depth)));
     EXPECT_EQ(s.Lasterror, -2760) << depth;
-    EXPECT_EQ(s.LasterrorMessage, "line 256: Tell statements are nested too deeply.");
+    EXPECT_EQ(s.LasterrorMessage, "line 257: Tell statements are nested too deeply (more than 256).");
   }
 }
 

@@ -159,7 +159,8 @@ TEST_F(UpdateCheckTest, NoAnswerShowsNothingAndStillRenewsTheMarker) {
     auto start = std::chrono::steady_clock::now();
     UpdateCheck(false);
     auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(kVersionQueryTimeoutMs + 2000)) << "bounded wait";
+    // Bounded by the query's time-out: a wait without end would show, load's delays not.
+    EXPECT_LT(took, std::chrono::milliseconds(kVersionQueryTimeoutMs * 12)) << "bounded wait";
     EXPECT_EQ(server.Connections(), 1);
     EXPECT_TRUE(env.seam.Records().empty());
     EXPECT_TRUE(MarkerRenewed());

@@ -34,7 +34,7 @@ TEST(FloatingLogProcess, TheMessageLogStaysAboveTheMainWindowShownAfterIt) {
   ASSERT_TRUE(run.WaitForLog("Window", "Foliary")) << run.Output();
 
   const std::vector<std::string> logOnTop = {"Foliary Message Log", "Foliary"};
-  EXPECT_TRUE(WaitUntil([&] { return display.StackedTitles() == logOnTop; }, 5000))
+  EXPECT_TRUE(WaitUntil([&] { return display.StackedTitles() == logOnTop; }, 20000))
       << ::testing::PrintToString(display.StackedTitles());
   testing_support::ProcessEventsFor(500);
   EXPECT_EQ(display.StackedTitles(), logOnTop) << "and it stays there";

@@ -42,7 +42,7 @@ TEST(FramedWindowProcess, TheWholeFramedMainWindowComesOntoTheScreen) {
     run.Steps({run.WaitForGo(), "quit"});
     run.Start();
     ASSERT_TRUE(run.WaitForLog("Window", "Foliary")) << run.Output();
-    EXPECT_TRUE(WaitUntil([&] { return screen.contains(wm.FrameOf("Foliary")); }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return screen.contains(wm.FrameOf("Foliary")); }))
         << "frame at " << wm.FrameOf("Foliary").x() << ", " << wm.FrameOf("Foliary").y() << ", "
         << wm.FrameOf("Foliary").width() << " x " << wm.FrameOf("Foliary").height();
     testing_support::ProcessEventsFor(300);

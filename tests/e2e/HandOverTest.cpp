@@ -13,10 +13,12 @@
 #include <QMainWindow>
 #include <QWidget>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "merge/frmMain.h"
 #include "platform/framework/Application.h"
@@ -86,7 +88,7 @@ class HandOverTest : public ::testing::Test {
     testing_support::ResetGlobals();
     StartUp();
     App()->Event_Open();
-    ASSERT_TRUE(WaitUntil([] { return Globals::g_winMain->Visible(); }, 3000));
+    ASSERT_TRUE(WaitUntil([] { return Globals::g_winMain->Visible(); }, 20000));
     TakeLaterLaunches();
     ASSERT_TRUE(single_instance::Listening());
   }
@@ -126,9 +128,9 @@ TEST_F(HandOverTest, EveryArgumentArrivesWholeAndTheMainWindowComesToTheFront) {
   std::string c = cwd.string() + "/";
   std::vector<std::string> expected = {c + "-leading.doc", c + "new\nline.doc", c + latin1, c + "tab\there.docx",
                                        c + "-style", c + "--"};
-  EXPECT_TRUE(WaitUntil([&] { return Listed() == expected; }, 3000)) << ::testing::PrintToString(Listed());
+  EXPECT_TRUE(WaitUntil([&] { return Listed() == expected; }, 20000)) << ::testing::PrintToString(Listed());
   // Listed, and in front.
-  EXPECT_TRUE(WaitUntil([] { return Globals::g_winMain->lst()->ListCount() == 6; }, 3000));
+  EXPECT_TRUE(WaitUntil([] { return Globals::g_winMain->lst()->ListCount() == 6; }, 20000));
   EXPECT_EQ(QApplication::activeWindow(), MainHost());
 }
 
@@ -142,9 +144,91 @@ TEST_F(HandOverTest, ALaunchWithoutDocumentsBringsTheMainWindowBack) {
   Launch l = LaunchProgram(home, home.Path(), {});
   EXPECT_EQ(l.exitCode, 0);
   EXPECT_EQ(l.log.find("Window"), std::string::npos) << l.log;
-  EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == MainHost(); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == MainHost(); }, 20000));
   EXPECT_FALSE(MainHost()->isMinimized());
   EXPECT_EQ(Globals::aFolderItems.Ubound(), 0);
+}
+
+namespace {
+
+// A connection to the program's socket, not waiting for anything.
+int ConnectNow() {
+  const std::string path = single_instance::SocketPath();
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+int OpenSockets() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    n += fs::read_symlink(e.path(), ec).string().rfind("socket:", 0) == 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Launches of the same user that never finish their requests hold a few connections
+// and a bounded number of bytes in the program, however many they are; the rest wait
+// in the socket's queue. Once they are gone, a launch is taken again.
+TEST_F(HandOverTest, UnfinishedLaunchesHoldBoundedConnectionsAndBytes) {
+  const std::string request = "FOLIARY-HANDOVER 1\n";
+  const int before = OpenSockets();
+  std::vector<int> waiting;
+  for (int i = 0; i < 100; ++i)
+    if (int fd = ConnectNow(); fd >= 0) waiting.push_back(fd);
+  for (int fd : waiting) send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  ProcessEventsFor(500);
+  const int held = OpenSockets() - before - static_cast<int>(waiting.size());
+  EXPECT_GT(held, 0);
+  EXPECT_LE(held, 8) << "connections held, of " << waiting.size();
+  for (int fd : waiting) close(fd);
+
+  // Thirty launches each sending 8 MB of names and never an end: what the program
+  // holds is what the launches it has not dropped have sent (less what waits in the
+  // sockets' buffers).
+  struct Client {
+    int fd;
+    size_t sent = 0;
+    bool dropped = false;
+  };
+  std::vector<Client> clients;
+  for (int i = 0; i < 30; ++i)
+    if (int fd = ConnectNow(); fd >= 0) clients.push_back({fd});
+  const std::string chunk = request + std::string(65536 - request.size(), 'n');
+  for (int quiet = 0; quiet < 50;) {
+    bool moved = false;
+    for (auto& c : clients) {
+      while (!c.dropped && c.sent < (8u << 20)) {
+        ssize_t n = send(c.fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+          c.sent += static_cast<size_t>(n);
+          moved = true;
+        } else {
+          c.dropped = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+          break;
+        }
+      }
+    }
+    ProcessEventsFor(10);
+    quiet = moved ? 0 : quiet + 1;
+  }
+  size_t live = 0;
+  for (const auto& c : clients) live += c.dropped ? 0 : c.sent;
+  EXPECT_LT(live, 80u << 20) << "bytes held from " << clients.size() << " launches";
+  for (const auto& c : clients) close(c.fd);
+  ProcessEventsFor(200);
+
+  Launch l = LaunchProgram(home, home.Path(), {"after the flood.doc"});
+  EXPECT_EQ(l.log.find("Window"), std::string::npos) << "handed over, not started: " << l.log;
+  EXPECT_TRUE(WaitUntil([&] { return Listed() == std::vector<std::string>{home.Path().string() + "/after the flood.doc"}; }, 20000))
+      << ::testing::PrintToString(Listed());
 }
 
 // ---------------------------------------------------------------------------

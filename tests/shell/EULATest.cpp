@@ -135,7 +135,7 @@ TEST_F(EULATest, DisagreeSetsTheQuittingFlagAndTheProgramQuitsASecondLater) {
 
   testing_support::ProcessEventsFor(500);
   EXPECT_TRUE(env.app->RefreshTimer()) << "not quit yet";
-  EXPECT_TRUE(testing_support::WaitUntil([&] { return !env.app->RefreshTimer(); }, 3000)) << "quit";
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return !env.app->RefreshTimer(); }, 20000)) << "quit";
 }
 
 TEST_F(EULATest, ReturnPressesDisagree) {

@@ -5,14 +5,19 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
+// A read that fails (a /proc file of a process that ends meanwhile) gives what was read
+// so far: streaming the buffer catches the error, an iterator over it would throw.
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
 std::string Capture(const std::string& command) {

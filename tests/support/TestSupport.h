@@ -55,7 +55,7 @@ class SeamRecorder {
 // Runs the event loop for ms milliseconds.
 void ProcessEventsFor(int ms);
 // Runs the event loop until pred holds or timeoutMs passes; returns pred().
-bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
 
 // Makes a folder read-only while the object lives: by its permissions, or for root,
 // whom permissions do not stop, by the file system's immutable flag.

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,9 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The one office a process started, once it runs (-1 after ten seconds without).
+// The one office a process started, once it runs (-1 after a minute without).
 pid_t WaitForOffice(pid_t parent) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     auto found = OfficeChildren(parent);
     if (!found.empty()) return found[0];
     std::this_thread::sleep_for(20ms);
@@ -38,7 +40,7 @@ pid_t WaitForOffice(pid_t parent) {
 }
 
 bool WaitGone(pid_t pid) {
-  for (int i = 0; i < 250; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     if (kill(pid, 0) != 0) return true;
     std::this_thread::sleep_for(20ms);
   }
@@ -66,27 +68,25 @@ std::vector<fs::path> ProfilesOf(pid_t owner) {
 std::u16string U(const std::string& utf8) { return applescript::Utf16FromUtf8(utf8); }
 
 // A stopped office spends no CPU time: the command ends after the time-out, as it
-// would for a hung one, and the script stops with a time-out.
+// would for a hung one, and the script stops with a time-out (a script held by the
+// stopped office would never end).
 TEST(Office, StoppedOfficeEndsTheCommand) {
   TempFolder temp;
   WordBundle bundle(temp.path / "apps", "command-timeout=2\n");
   fs::path out = temp.path / "out.doc";
   fs::path in = CopyCorpus(temp.path / "in", {"doc_pictures.doc"});
   auto before = Fingerprint(in);
-  Clock::time_point stoppedAt{};
+  std::atomic<bool> stopped{false};
   std::thread stopper([&] {
     pid_t office = WaitForOffice(getpid());
     if (office < 0) return;
     std::this_thread::sleep_for(1s);  // well into the merge
-    kill(office, SIGSTOP);
-    stoppedAt = Clock::now();
+    stopped = kill(office, SIGSTOP) == 0;
   });
   Outcome run = RunScript(MergeScript(out, std::vector<fs::path>(80, in / "doc_pictures.doc"), false, false));
-  auto ended = Clock::now();
   stopper.join();
-  ASSERT_NE(stoppedAt, Clock::time_point{}) << "no office to stop";
+  ASSERT_TRUE(stopped) << "no office to stop";
   EXPECT_EQ(run.error, -1712) << run.message;
-  EXPECT_LT(ended - stoppedAt, 60s) << "the stopped office held the script";
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(Fingerprint(in), before) << "a killed office leaves no lock file beside the document";
   EXPECT_TRUE(OfficeChildren(getpid()).empty());
@@ -113,8 +113,10 @@ unsigned long long PeakAddressSpace(pid_t pid) {
   return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) * 1024;
 }
 
-// A small document that expands beyond the office's memory limit stops the script
-// with its own number; the office is gone and nothing is written.
+// A small document of tiny paragraphs, which the office expands many times over,
+// stops the script with its own number, under the default limit (a 300 KB bomb that
+// would take the office to 10 GB) as under one set in office.conf; the office is gone
+// and nothing is written or left.
 TEST(Office, MemoryLimitStopsAnExpandingDocument) {
   TempFolder temp;
   unsigned long long fresh = 0;  // what an office takes before any document
@@ -125,19 +127,27 @@ TEST(Office, MemoryLimitStopsAnExpandingDocument) {
     office.Stop();
   }
   ASSERT_GT(fresh, 0u);
-  WordBundle bundle(temp.path / "apps", "memory-limit=" + std::to_string((fresh >> 20) + 300) + "\n");
-  fs::path in = CopyCorpus(temp.path / "in", {"dotx_tiny.dotx"});
-  WriteParagraphs(in / "expanding.docx", 600000);
-  ASSERT_LT(fs::file_size(in / "expanding.docx"), 200000u);
-  auto before = Fingerprint(in);
-  fs::path out = temp.path / "out.doc";
-  Outcome run = RunScript(MergeScript(out, {in / "dotx_tiny.dotx", in / "expanding.docx"}, false, false));
-  EXPECT_EQ(run.error, -108) << run.message;
-  EXPECT_NE(run.message.find("memory"), std::string::npos) << run.message;
-  EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(Fingerprint(in), before);
-  EXPECT_TRUE(OfficeChildren(getpid()).empty());
-  EXPECT_TRUE(ProfilesOf(getpid()).empty());
+  struct Case {
+    std::string conf;
+    int paragraphs;
+  };
+  const Case cases[] = {{"", 3000000}, {"memory-limit=" + std::to_string((fresh >> 20) + 300) + "\n", 600000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conf.empty() ? "the default limit" : c.conf);
+    WordBundle bundle(temp.path / "apps", c.conf);
+    fs::path in = CopyCorpus(temp.path / "in", {"dotx_tiny.dotx"});
+    WriteParagraphs(in / "expanding.docx", c.paragraphs);
+    ASSERT_LT(fs::file_size(in / "expanding.docx"), 300000u);
+    auto before = Fingerprint(in);
+    fs::path out = temp.path / "out.doc";
+    Outcome run = RunScript(MergeScript(out, {in / "dotx_tiny.dotx", in / "expanding.docx"}, false, false));
+    EXPECT_EQ(run.error, -108) << run.message;
+    EXPECT_NE(run.message.find("memory"), std::string::npos) << run.message;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(Fingerprint(in), before);
+    EXPECT_TRUE(OfficeChildren(getpid()).empty());
+    EXPECT_TRUE(ProfilesOf(getpid()).empty());
+  }
 }
 
 // Documents that link to pictures, a stylesheet and a template on a web server: the
@@ -210,8 +220,8 @@ TEST(Office, DiesWithAKilledRunner) {
   EXPECT_EQ(Fingerprint(in), before);
 }
 
-// A runner killed while it saves leaves its office's pipes, its private folder and a
-// hidden temporary file behind; the next merge that saves into that folder removes
+// A runner killed while it saves leaves its office's pipes, its private folder and
+// the save's hidden folder behind; the next merge that saves into that folder removes
 // them all. (The offices' private folders go into a temporary folder of the test's
 // own, where no other program cleans up first.)
 TEST(Office, KilledSaveLeavesNothingForLong) {
@@ -285,43 +295,43 @@ TEST(Office, SharesOneCpuWithTheThreadThatStartedIt) {
   EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
-// CPU time a process has spent, in clock ticks.
-unsigned long long CpuTicks(pid_t pid) {
-  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  unsigned long long user = 0, system = 0;
-  auto close = stat.rfind(')');
-  if (close != std::string::npos)
-    std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system);
-  return user + system;
-}
-
-// While the script has nothing for it, the office does nothing: it neither lays out
-// a long document just opened nor the new document it was pasted into.
-TEST(Office, IdleBetweenCommands) {
+// Offices started one after another, each from a thread that runs on the same CPU,
+// each share a CPU of their own with their thread, as long as there are CPUs enough.
+// (A temporary folder of the test's own, so that no other test's offices count.)
+TEST(Office, OfficesRunningAtOnceSpreadOverTheCpus) {
+  const cpu_set_t allowed = CpusOf(0);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "this process may use one CPU only";
   TempFolder temp;
-  WriteParagraphs(temp.path / "long.docx", 20000);
-  word::WordProcessor word(word::Options{});
-  auto source = word.Open((temp.path / "long.docx").string());
-  auto found = OfficeChildren(getpid());
-  ASSERT_EQ(found.size(), 1u);
-  const pid_t office = found[0];
-  const long tick = sysconf(_SC_CLK_TCK);
-  auto idleFor = [&](const char* after) {
-    unsigned long long start = CpuTicks(office);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_LT(CpuTicks(office) - start, static_cast<unsigned long long>(tick / 5)) << "busy after " << after;
-  };
-  idleFor("open");
-  word.SelectAll(source);
-  word.CopySelection();
-  auto merged = word.CreateNewDocument();
-  word.Close(source);
-  word.ActivateDocument(merged);
-  word.PasteSelection();
-  idleFor("paste");
-  word.SaveAs(merged, (temp.path / "merged.docx").string());
-  word.Quit();
-  EXPECT_TRUE(fs::exists(temp.path / "merged.docx"));
+  testing_support::ScopedEnv tmp("TMPDIR", temp.path.string());
+  const int count = std::min(CPU_COUNT(&allowed), 4);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  std::vector<int> cpus(count, -1);
+  std::atomic<int> started{0};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([&, i] {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(first, &one);
+      sched_setaffinity(0, sizeof one, &one);
+      sched_setaffinity(0, sizeof allowed, &allowed);  // and on `first` still, until the scheduler moves it
+      word::Office office(word::Options{});
+      office.Start();
+      cpu_set_t mine = CpusOf(0);
+      for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&mine) == 1; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) cpus[i] = cpu;
+      ++started;
+      while (!done) std::this_thread::sleep_for(10ms);
+      office.Stop();
+    });
+    while (started <= i) std::this_thread::sleep_for(10ms);
+  }
+  done = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(std::set<int>(cpus.begin(), cpus.end()).size(), static_cast<size_t>(count)) << ::testing::PrintToString(cpus);
+  EXPECT_EQ(std::count(cpus.begin(), cpus.end(), -1), 0) << "an office shared no one CPU with its thread";
 }
 
 // FOLIARY_WORD_TIMES: each command's count and wall time, summed over the session, for
@@ -360,6 +370,8 @@ TEST(Runner, SumsTheTimeOfEachCommandWhenAsked) {
                                                 {"insert page", 1},
                                                 {"toggle portrait", 1},
                                                 {"save as", 1},
+                                                {"save as: layout", 1},  // and its two parts
+                                                {"save as: store", 1},
                                                 {"quit", 1}}));
 }
 

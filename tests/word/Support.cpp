@@ -299,8 +299,13 @@ fs::path CopyFixtures(const fs::path& folder, const std::vector<std::string>& na
 
 std::map<std::string, size_t> Fingerprint(const fs::path& folder) {
   std::map<std::string, size_t> prints;
-  for (const auto& e : fs::directory_iterator(folder))
-    prints[e.path().filename().string()] = std::hash<std::string>()(ReadFile(e.path()));
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    std::string kind = e.is_symlink() ? "link " + fs::read_symlink(e.path()).string()
+                       : e.is_regular_file() ? "file " + ReadFile(e.path())
+                       : e.is_directory()    ? "folder"
+                                             : "other";  // never read: a pipe would block
+    prints[e.path().lexically_relative(folder).string()] = std::hash<std::string>()(kind);
+  }
   return prints;
 }
 

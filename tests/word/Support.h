@@ -34,7 +34,8 @@ using testing_support::TempFolder;
 fs::path CopyCorpus(const fs::path& folder, const std::vector<std::string>& names);
 // The same for the documents of tests/data/fixtures (made by make-fixtures.py there).
 fs::path CopyFixtures(const fs::path& folder, const std::vector<std::string>& names);
-// Every file of a folder with a digest of its content.
+// Everything in a folder, its subfolders too, with a digest of what it is: a file's
+// content, a link's target, a folder, or something else.
 std::map<std::string, size_t> Fingerprint(const fs::path& folder);
 
 // Converts documents to PDF with one private office: a.docx -> a.docx.pdf beside it.
