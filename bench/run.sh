@@ -19,8 +19,9 @@
 # copies: 1, 2, 4 and 8 copies of the large document, seconds per copy.
 # idle:   What the office spends while a session has nothing for it (word-idle-cpu).
 # huge:   Documents of 50,000, 100,000 and 200,000 one-letter paragraphs (written by
-#         word-paragraphs), each merged alone against the floor (RUNS_HUGE runs, 1 by
-#         default), and each step's time per 1,000 paragraphs.
+#         word-paragraphs), each merged alone and after a small document against the
+#         floor (RUNS_HUGE runs, 1 by default), and each step's time per 1,000
+#         paragraphs.
 # busy:   The 30 corpus documents against the floor while every CPU this benchmark may
 #         use runs a busy loop.
 # spread: Twenty merges started at once, and how many of their offices shared each CPU.
@@ -232,10 +233,15 @@ if want huge; then
   for n in 50000 100000 200000; do
     "$BIN/word-paragraphs" "$WORK/huge$n.docx" "$n"
     copies "$WORK/huge$n" 1 "$WORK/huge$n.docx"
-    measure "huge$n"
-    printf '%-8s %7s %9.3f %9.3f %7.3f %8s %8s %8s %8s\n' huge "$n" "$merge_s" "$floor_s" "$(div "$merge_s" "$floor_s")" \
-      "$(per_thousand "$times" "$n" open)" "$(per_thousand "$times" "$n" "paste object selection")" \
-      "$(per_thousand "$times" "$n" "save as: layout")" "$(per_thousand "$times" "$n" "save as: store")"
+    for set in huge after; do
+      # after: the same document merged after a small one, so that it is pasted into
+      # the result instead of becoming it.
+      if [ "$set" = after ]; then docs=("$CORPUS/docx_minimal.docx" "$WORK/huge$n.docx"); fi
+      measure "$set$n"
+      printf '%-8s %7s %9.3f %9.3f %7.3f %8s %8s %8s %8s\n' "$set" "$n" "$merge_s" "$floor_s" "$(div "$merge_s" "$floor_s")" \
+        "$(per_thousand "$times" "$n" open)" "$(per_thousand "$times" "$n" "paste object selection")" \
+        "$(per_thousand "$times" "$n" "save as: layout")" "$(per_thousand "$times" "$n" "save as: store")"
+    done
   done
   RUNS=$saved_runs
   echo "goal: each step costs as much per paragraph at 200,000 as at 50,000"
