@@ -110,7 +110,9 @@ measure() {  # name [warm]
 breakdown() {  # times file
   local what
   for what in activate "create new document" open select "copy object selection" close \
-              "paste object selection" "insert page" "toggle portrait" "save as" quit; do
+              "paste object selection" "paste: prepare" "paste: styles" "paste: page styles" "paste: select" \
+              "paste: copy" "paste: close" "paste: insert" "paste: changes and lists" \
+              "insert page" "toggle portrait" "save as" "save as: layout" "save as: store" quit; do
     awk -F'\t' -v w="$what" '$1 == w { printf "    %-24s %5d x %8.3f s\n", w, $2, $3 }' "$1"
   done
 }

@@ -345,6 +345,7 @@ struct WordProcessor::Impl {
         if (doc.fresh && copied.closed) return Adopt(doc);
         TakeWhole(doc);
       }
+      std::optional<CommandTimes::Scope> step(std::in_place, times, "paste: insert");
       // Between documents a paragraph break, or the boundary paragraphs would merge.
       const auto& end = End(doc);
       if (!end->isStartOfParagraph())
@@ -359,6 +360,7 @@ struct WordProcessor::Impl {
         last->goLeft(1, true);
         last->setString(OUString());
       }
+      step.emplace(times, "paste: changes and lists");
       RevisionMarks::Restore(doc, copied.revisions);
       lists.NameListsApart(doc);
       doc.fresh = doc.pageStarts = false;
@@ -387,12 +389,16 @@ struct WordProcessor::Impl {
     const bool closed = copied.closed.has_value();
     Document& source = closed ? *copied.closed : Get(copied.whole);
     if (!source.prepared) {
+      auto timed = times.Time("paste: prepare");
       Prepare(source);
       source.prepared = true;
     }
+    std::optional<CommandTimes::Scope> step(std::in_place, times, "paste: styles");
     styles.KeepLooks(source, target, source.content);
+    step.emplace(times, "paste: page styles");
     const bool pageStarts = target.fresh || target.pageStarts;
     SetFirstPageStyle(source, pageStyles.NameApart(source, target, source.content, pageStarts));
+    step.emplace(times, "paste: select");
     // A paste of one paragraph brings its text only, not its page style: it gets a
     // second, empty one, which goes again once pasted.
     copied.extraParagraph = pageStarts && !Reference<css::text::XParagraphCursor>(Body(source)->createTextCursor(), UNO_QUERY_THROW)->gotoNextParagraph(false);
@@ -400,10 +406,12 @@ struct WordProcessor::Impl {
       Body(source)->insertControlCharacter(Body(source)->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
     if (!SelectWholeBody(source))
       throw Error(errors::kCantGet, "Can't select the whole of document " + Quoted(source.name) + ".");
+    step.emplace(times, "paste: copy");
     copied.transferable = Reference<css::datatransfer::XTransferableSupplier>(source.controller, UNO_QUERY_THROW)->getTransferable();
     copied.revisions = source.revisions;
     copied.wordParts = source.wordParts;
     copied.whole = 0;
+    step.emplace(times, "paste: close");
     if (closed) {
       CloseDocument(std::move(*copied.closed));
       copied.closed.reset();
