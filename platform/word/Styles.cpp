@@ -189,7 +189,13 @@ void Styles::KeepLooks(Document& doc, Document& target, const std::string& key) 
     if (!there) {
       // The paste makes it as it is here, on bases that look as they do here (those the
       // target has otherwise were carried apart before it: the first style listed is
-      // the base of all).
+      // the base of all). One based on nothing takes the rest from the defaults, which
+      // are the target's there: it brings this document's as values of its own.
+      Reference<css::style::XStyle> style(paragraphs->getByName(used.name), UNO_QUERY_THROW);
+      if (used.name != "Standard" && style->getParentStyle().isEmpty()) {
+        changed = true;
+        SetLook(Reference<css::beans::XPropertySet>(style, UNO_QUERY_THROW), used.values, target);
+      }
       target_[used.name] = used.values;
       ++names_;
       continue;
