@@ -8,6 +8,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 
 #include <algorithm>
 #include <vector>
@@ -136,9 +137,32 @@ void WordParts::Take(Document& doc) {
 
 void WordParts::Adopt(Document& result) {
   result.wordLayout = true;
+  // The merged document is a new one, the user's to edit: the first document's edit
+  // restrictions (read only, forms only, changes tracked by password) stay with it.
+  // (One by one where one of them is unknown to this office.)
+  const css::uno::Any none[] = {css::uno::Any(false), css::uno::Any(false), css::uno::Any(Sequence<sal_Int8>())};
+  SetValues(Reference<css::beans::XPropertySet>(Settings(result), UNO_QUERY_THROW),
+            {"ProtectForm", "LoadReadonly", "RedlineProtectionKey"}, Sequence<css::uno::Any>(none, 3));
+  // (Word protects sections only for a form, and the writers make a protected section
+  // a protected form.)
+  const auto sections = Reference<css::text::XTextSectionsSupplier>(result.model, UNO_QUERY_THROW)->getTextSections();
+  for (const auto& name : sections->getElementNames()) {
+    Reference<css::beans::XPropertySet> section(sections->getByName(name), UNO_QUERY_THROW);
+    if (section->getPropertyValue("IsProtected") == css::uno::Any(true))
+      section->setPropertyValue("IsProtected", css::uno::Any(false));
+  }
   if (!result.openXml) return;
-  Reference<css::beans::XPropertySet>(result.model, UNO_QUERY_THROW)->getPropertyValue("InteropGrabBag") >>=
-      result.wordParts;  // (all of it: it is written back whole)
+  Reference<css::beans::XPropertySet> model(result.model, UNO_QUERY_THROW);
+  model->getPropertyValue("InteropGrabBag") >>= result.wordParts;  // (all of it: it is written back whole)
+  Entries entries(result.wordParts.begin(), result.wordParts.end());
+  const auto restriction = [](const css::beans::PropertyValue& p) {
+    return p.Name == "DocumentProtection" || p.Name == "WriteProtection";
+  };
+  if (std::any_of(entries.begin(), entries.end(), restriction)) {
+    entries.erase(std::remove_if(entries.begin(), entries.end(), restriction), entries.end());
+    result.wordParts = Sequence<css::beans::PropertyValue>(entries.data(), static_cast<sal_Int32>(entries.size()));
+    model->setPropertyValue("InteropGrabBag", css::uno::Any(result.wordParts));
+  }
   for (const auto& p : result.wordParts)
     if (p.Name == "OOXTheme" && !Empty(p.Value)) themeSeen_ = true;
 }

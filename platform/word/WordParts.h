@@ -16,7 +16,7 @@ class WordParts {
   // colours become the shapes' own.
   void Take(Document& doc);
   // A copied document that became the result: it keeps its own layout settings and
-  // theme, which later documents' give way to.
+  // theme, which later documents' give way to, and none of its edit restrictions.
   void Adopt(Document& result);
   // In the result, before a paste: its layout settings (once), and the parts it lacks
   // of those copied.

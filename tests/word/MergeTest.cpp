@@ -235,6 +235,31 @@ TEST_F(Merge, SaveAsWritesTheFormatItsNameAsks) {
   EXPECT_EQ(static_cast<mode_t>(fs::status(out / "b.docx").permissions()), 0666 & ~mask);
 }
 
+// The merged document is a new one, the user's to edit, also where the first document
+// restricts editing (read only by password, or only its forms); nothing else of it goes.
+TEST_F(Merge, TheResultIsFreeToEditWhateverTheFirstDocumentRestricted) {
+  fs::path in = temp_.path / "in";
+  fs::create_directories(in);
+  CopyCorpus(in, {"docx_minimal.docx"});
+  const std::string body = "<w:p><w:r><w:t>Restricted words.</w:t></w:r></w:p>";
+  WriteDocx(in / "read-only.docx", body, {},
+            "<w:writeProtection w:recommended=\"1\"/><w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>");
+  WriteDocx(in / "forms.docx", body, {}, "<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\"/>");
+  for (const char* first : {"read-only.docx", "forms.docx"}) {
+    fs::path out = temp_.path / (std::string("merged-") + first);
+    Outcome run = RunScript(MergeScript(out, {in / first, in / "docx_minimal.docx"}, true, false));
+    ASSERT_EQ(run.error, 0) << run.message;
+    const std::string settings = Capture("unzip -p '" + out.string() + "' word/settings.xml 2>/dev/null");
+    EXPECT_EQ(settings.find("documentProtection"), std::string::npos) << first << ": " << settings;
+    EXPECT_EQ(settings.find("writeProtection"), std::string::npos) << first << ": " << settings;
+    ToPdf({out});
+    Pdf pdf(out.string() + ".pdf");
+    ASSERT_EQ(pdf.pages.size(), 2u) << first;
+    EXPECT_NE(pdf.pages[0].find("Restricted words."), std::string::npos) << first;
+    EXPECT_NE(pdf.pages[1].find("Hello Open XML"), std::string::npos) << first;
+  }
+}
+
 // The saved document states its own statistics, as the office counts them: its pages
 // and words, not those of a part of it.
 TEST_F(Merge, TheResultCountsItsPagesAndWords) {
