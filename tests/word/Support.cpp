@@ -428,15 +428,16 @@ Pdf::Pdf(const fs::path& file) {
   for (int row = 0; std::getline(list, line); ++row) images += row >= 2 && !line.empty();
   // <page number="1" ...>, <fontspec id="0" size="12" family="ABCDEF+Carlito" .../>, <text ... font="0">
   std::string xml = Capture("pdftohtml -xml -i -stdout " + QuoteForShell(file.string()) + " 2>/dev/null");
-  std::map<std::string, std::string> specs;
-  const std::regex spec("<fontspec id=\"(\\d+)\" size=\"(-?\\d+)\" family=\"(?:[A-Z]{6}\\+)?([^\"]*)\""),
+  std::map<std::string, std::string> fontById;
+  const std::regex fontEntry("<fontspec id=\"(\\d+)\" size=\"(-?\\d+)\" family=\"(?:[A-Z]{6}\\+)?([^\"]*)\""),
       textRun("<text [^>]*font=\"(\\d+)\""), pageStart("<page number=");
   std::istringstream lines(xml);
   while (std::getline(lines, line)) {
     std::smatch m;
     if (std::regex_search(line, pageStart)) fonts.emplace_back();
-    if (std::regex_search(line, m, spec)) specs[m[1]] = m[3].str() + " " + m[2].str();
-    if (std::regex_search(line, m, textRun) && !fonts.empty() && specs.count(m[1])) fonts.back().insert(specs[m[1]]);
+    if (std::regex_search(line, m, fontEntry)) fontById[m[1]] = m[3].str() + " " + m[2].str();
+    if (std::regex_search(line, m, textRun) && !fonts.empty() && fontById.count(m[1]))
+      fonts.back().insert(fontById[m[1]]);
   }
 }
 
