@@ -152,14 +152,7 @@ void Styles::SetLook(const Reference<css::beans::XPropertySet>& style, const Seq
     targetDefaults_ = Values(Reference<css::beans::XPropertySet>(paragraphs->getByName(name), UNO_QUERY_THROW), properties_);
     paragraphs->removeByName(name);
   }
-  std::vector<OUString> names;
-  std::vector<css::uno::Any> own;
-  for (size_t i = 0; i < properties_.size(); ++i) {
-    if (values[i] == targetDefaults_[i]) continue;
-    names.push_back(properties_[i]);
-    own.push_back(values[i]);
-  }
-  SetValues(style, names, Sequence<css::uno::Any>(own.data(), static_cast<sal_Int32>(own.size())));
+  SetOtherThan(style, properties_, values, targetDefaults_);
 }
 
 OUString Styles::Unused(const OUString& shown, Document& target) {

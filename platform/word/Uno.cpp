@@ -51,18 +51,23 @@ void SetValues(const Reference<css::beans::XPropertySet>& object, const std::vec
   }
 }
 
-void SetChanged(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
-                const Sequence<css::uno::Any>& values) {
-  const auto now = Reference<css::beans::XMultiPropertySet>(object, UNO_QUERY_THROW)
-                       ->getPropertyValues(Sequence<OUString>(names.data(), static_cast<sal_Int32>(names.size())));
+void SetOtherThan(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+                  const Sequence<css::uno::Any>& values, const Sequence<css::uno::Any>& already) {
   std::vector<OUString> changed;
   std::vector<css::uno::Any> to;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (now[i] == values[i]) continue;
+    if (already[i] == values[i]) continue;
     changed.push_back(names[i]);
     to.push_back(values[i]);
   }
   if (!changed.empty()) SetValues(object, changed, Sequence<css::uno::Any>(to.data(), static_cast<sal_Int32>(to.size())));
+}
+
+void SetChanged(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+                const Sequence<css::uno::Any>& values) {
+  SetOtherThan(object, names, values,
+               Reference<css::beans::XMultiPropertySet>(object, UNO_QUERY_THROW)
+                   ->getPropertyValues(Sequence<OUString>(names.data(), static_cast<sal_Int32>(names.size()))));
 }
 
 std::string FileURL(const std::filesystem::path& path) {

@@ -35,6 +35,9 @@ css::uno::Sequence<css::beans::PropertyValue> Props(std::initializer_list<css::b
 // depend on others), the rest one by one.
 void SetValues(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
                const Sequence<css::uno::Any>& values);
+// The same for the values that differ from those given as what it has already.
+void SetOtherThan(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
+                  const Sequence<css::uno::Any>& values, const Sequence<css::uno::Any>& already);
 // The same for the values that differ from the object's own: the office reworks a style
 // for every value set, which makes a hundred of them slow.
 void SetChanged(const Reference<css::beans::XPropertySet>& object, const std::vector<OUString>& names,
